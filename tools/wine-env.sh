@@ -1,0 +1,66 @@
+# Sourced by the run and test scripts and by the ctest wrapper: one place that
+# knows how Quillane's Wine environment is laid out.
+#   qn_env BUILD_DIR     exports the environment (private prefix, Russian locale)
+#   qn_up                starts a private Xvfb when needed, creates the prefix once,
+#                        starts a persistent wineserver; qn_down undoes all of it
+QN_WINE=${QN_WINE:-/usr/lib/wine/wine64}
+[ -x "$QN_WINE" ] || QN_WINE=$(command -v wine64 || command -v wine)
+
+qn_env() {
+  local build; build=$(cd "$1" && pwd)
+  export QN_BUILD=$build
+  export WINEPREFIX=$build/wineprefix
+  export WINEARCH=win64
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+  export QN_WINE
+}
+
+QN_XVFB_PID=""
+qn_xvfb_start() {
+  local n
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
+    QN_XVFB_PID=$!
+    local i
+    for i in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$QN_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$QN_XVFB_PID" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+    QN_XVFB_PID=""
+  done
+  echo "wine-env: could not start Xvfb" >&2
+  return 1
+}
+
+# $1 = "private" forces a private Xvfb even when a display exists.
+qn_up() {
+  if [ "${1:-}" = private ] || [ -z "${DISPLAY:-}" ]; then qn_xvfb_start; fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine-env: creating the Wine prefix in $WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    "$QN_WINE" wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+  wineserver -p
+  # Wine's own background processes start with the first program and keep its
+  # standard handles; start them here, detached, so ctest's pipes are not held.
+  "$QN_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+qn_down() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  if [ -n "$QN_XVFB_PID" ]; then
+    kill "$QN_XVFB_PID" 2>/dev/null || true
+    wait "$QN_XVFB_PID" 2>/dev/null || true
+    QN_XVFB_PID=""
+  fi
+}
