@@ -1,0 +1,88 @@
+#include "platform/command_runner.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/file_names.h"
+#include "platform/handles.h"
+
+namespace qn {
+
+std::string systemProgram(const char* fileName) {
+  char buf[MAX_PATH + 1];
+  UINT n = GetSystemDirectoryA(buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) return std::string();
+  return withBackslash(std::string(buf, n)) + fileName;
+}
+
+namespace {
+std::string readToEnd(HANDLE pipe) {
+  std::string out;
+  char buf[256];
+  DWORD got = 0;
+  while (ReadFile(pipe, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  return out;
+}
+
+// Standard error is drained on a thread of its own: read one after the other,
+// a command that fills the error pipe while we wait on the output pipe would
+// never end.
+DWORD WINAPI drainPipe(void* pipe) {
+  readToEnd(static_cast<HANDLE>(pipe));
+  return 0;
+}
+}  // namespace
+
+void CommandRunner::run(const Value& commandLine) {
+  SECURITY_ATTRIBUTES sa{};
+  sa.nLength = sizeof sa;
+  sa.bInheritHandle = TRUE;
+  sa.lpSecurityDescriptor = nullptr;
+
+  HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+  if (!CreatePipe(&outRead, &outWrite, &sa, 0)) return;
+  KernelHandle outR(outRead), outW(outWrite);
+  if (!CreatePipe(&errRead, &errWrite, &sa, 0)) return;
+  KernelHandle errR(errRead), errW(errWrite);
+  // Our ends must not leak into the child, or the pipes never report their end.
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  si.hStdInput = nullptr;
+  si.hStdOutput = outWrite;
+  si.hStdError = errWrite;
+
+  std::string line = commandLine.toText();
+  std::vector<char> cmd(line.begin(), line.end());
+  cmd.push_back('\0');
+  char environment[101] = {0};  // an empty environment block
+
+  PROCESS_INFORMATION pi{};
+  BOOL started = CreateProcessA(settings_.program.empty() ? nullptr : settings_.program.c_str(),
+                                cmd.data(), nullptr, nullptr, TRUE,
+                                NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, environment, nullptr,
+                                &si, &pi);
+  if (!started) return;  // the four pipe handles close with their owners
+  KernelHandle process(pi.hProcess), thread(pi.hThread);
+  outW.reset();
+  errW.reset();
+
+  KernelHandle drain(CreateThread(nullptr, 0, drainPipe, errRead, 0, nullptr));
+  std::string output = readToEnd(outRead);
+  if (drain) WaitForSingleObject(drain.get(), INFINITE);
+  else readToEnd(errRead);
+
+  WaitForSingleObject(process.get(), INFINITE);
+  process.reset();
+  thread.reset();
+  outR.reset();
+  errR.reset();
+  onOutput(Value(output));
+}
+
+}  // namespace qn

@@ -1,0 +1,178 @@
+#include "platform/window.h"
+
+#include "platform/ui_text.h"
+
+namespace qn {
+
+namespace {
+const char kClassName[] = "QuillaneWindow";
+const char kObjectProp[] = "QuillaneObject";
+
+void registerOwnClass() {
+  static bool done = false;
+  if (done) return;
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DefWindowProcA;  // replaced per window below
+  wc.hInstance = moduleInstance();
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpszClassName = kClassName;
+  RegisterClassExA(&wc);
+  done = true;
+}
+}  // namespace
+
+HINSTANCE moduleInstance() { return GetModuleHandleA(nullptr); }
+
+HFONT makeFont(const FontSpec& f) {
+  HDC screen = GetDC(nullptr);
+  int height = -MulDiv(f.size, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  return CreateFontA(height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, f.face);
+}
+
+Window::~Window() {
+  if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+}
+
+Window* Window::fromHandle(HWND h) {
+  return h ? static_cast<Window*>(GetPropA(h, kObjectProp)) : nullptr;
+}
+
+void Window::create(const CreateArgs& a) {
+  const char* cls = a.className;
+  if (!cls) {
+    registerOwnClass();
+    cls = kClassName;
+  }
+  HWND h = CreateWindowExA(a.exStyle, cls, uiText(a.text ? a.text : "").c_str(), a.style, a.x, a.y,
+                           a.width, a.height, a.parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(a.id)), moduleInstance(),
+                           nullptr);
+  if (!h) return;
+  hwnd_ = h;
+  SetPropA(h, kObjectProp, this);
+  original_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Window::proc)));
+  if (original_ == DefWindowProcA) original_ = nullptr;
+}
+
+LRESULT CALLBACK Window::proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  Window* w = fromHandle(h);
+  if (!w) return DefWindowProcA(h, msg, wp, lp);
+  LRESULT r = 0;
+  // No exception may cross into Windows.
+  try {
+    r = w->dispatch(msg, wp, lp);
+  } catch (...) {
+    r = 0;
+  }
+  if (msg == WM_NCDESTROY) {
+    RemovePropA(h, kObjectProp);
+    if (w->original_) SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w->original_));
+    w->hwnd_ = nullptr;
+  }
+  return r;
+}
+
+LRESULT Window::dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORSCROLLBAR: {
+      // A combo box's own list reports through the combo box: answer for it.
+      Window* c = fromHandle(reinterpret_cast<HWND>(lp));
+      if (!c) c = this;
+      if (HBRUSH b = c->onCtlColor(reinterpret_cast<HDC>(wp))) return reinterpret_cast<LRESULT>(b);
+      break;
+    }
+    case WM_COMMAND:
+      if (lp) {
+        Window* c = fromHandle(reinterpret_cast<HWND>(lp));
+        if (c && c != this) {
+          c->onCommand(HIWORD(wp));
+          return 0;
+        }
+      }
+      break;
+    case WM_DRAWITEM: {
+      auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      Window* c = d ? fromHandle(d->hwndItem) : nullptr;
+      if (c && c->onDrawItem(*d)) return TRUE;
+      break;
+    }
+    case WM_NOTIFY: {
+      auto* n = reinterpret_cast<const NMHDR*>(lp);
+      Window* c = n ? fromHandle(n->hwndFrom) : nullptr;
+      if (c && c != this) return c->onNotify(*n);
+      break;
+    }
+    default:
+      break;
+  }
+  return onMessage(msg, wp, lp);
+}
+
+LRESULT Window::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT r = defaultProc(msg, wp, lp);
+  // Statics and group boxes let clicks fall through to their parent; ours keep
+  // them, so pressing on any control never starts moving the window.
+  if (msg == WM_NCHITTEST && r == HTTRANSPARENT && original_) r = HTCLIENT;
+  return r;
+}
+
+LRESULT Window::defaultProc(UINT msg, WPARAM wp, LPARAM lp) {
+  return original_ ? CallWindowProcA(original_, hwnd_, msg, wp, lp)
+                   : DefWindowProcA(hwnd_, msg, wp, lp);
+}
+
+void Window::setText(const std::string& s) {
+  if (hwnd_) SetWindowTextA(hwnd_, uiText(s).c_str());
+}
+
+std::string Window::text() const {
+  if (!hwnd_) return std::string();
+  int n = GetWindowTextLengthA(hwnd_);
+  std::string s(size_t(n) + 1, '\0');
+  n = GetWindowTextA(hwnd_, &s[0], n + 1);
+  s.resize(size_t(n > 0 ? n : 0));
+  return s;
+}
+
+void Window::setBounds(int x, int y, int w, int h) {
+  if (hwnd_) SetWindowPos(hwnd_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Window::setVisible(bool visible) {
+  if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE);
+}
+
+void Window::setEnabled(bool enabled) {
+  if (hwnd_) EnableWindow(hwnd_, enabled);
+}
+
+bool Window::enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
+
+void Window::setFont(const FontSpec& f) {
+  font_.reset(makeFont(f));
+  if (hwnd_) SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+}
+
+void Window::setHint(const std::string& hint) {
+  if (!hwnd_) return;
+  if (Window* root = fromHandle(GetAncestor(hwnd_, GA_ROOT))) root->addHint(hwnd_, hint);
+}
+
+void Window::repaint() {
+  if (hwnd_) {
+    InvalidateRect(hwnd_, nullptr, TRUE);
+    UpdateWindow(hwnd_);
+  }
+}
+
+}  // namespace qn
