@@ -1,0 +1,35 @@
+// The main window unit: the root that owns every other unit and links their
+// points together.
+#pragma once
+#include <memory>
+
+#include "platform/forms.h"
+#include "platform/points.h"
+
+namespace qn {
+
+class TClassMainForm_4F21E3C {
+public:
+  TClassMainForm_4F21E3C();
+  ~TClassMainForm_4F21E3C();
+
+  // Shows the window and runs the message loop until the program is left.
+  int run();
+
+  TopWindow& form() { return *form_; }
+
+  static constexpr int kWidth = 368;
+  static constexpr int kHeight = 329;
+  static constexpr COLORREF kColour = 128;
+
+private:
+  // The window is made first and freed last.
+  std::unique_ptr<TopWindow> form_;
+  std::unique_ptr<GradientPanel> strip_;
+};
+
+// The first command-line argument asks only for the information message.
+bool isInfoSwitch(int argc, char** argv);
+void showInfoMessage();
+
+}  // namespace qn

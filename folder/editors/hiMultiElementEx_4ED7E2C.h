@@ -1,0 +1,38 @@
+// The folder picker: lets the user choose the folder to work on and derives the
+// three texts every other part works with.
+#pragma once
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "platform/points.h"
+
+namespace qn {
+
+class TClassMultiElementEx_4ED7E2C {
+public:
+  explicit TClassMultiElementEx_4ED7E2C(HWND owner);
+
+  // work 0: shows the folder-browse dialog
+  void Folder(const Value& v = Value());
+  // event 0: the chosen folder path
+  Event EventFolder;
+  // vars: empty until the first choice
+  Value WayDesktop_ini() const { return Value(desktopIni_); }
+  Value WayFolderSys() const { return Value(systemCommand_); }
+  Value WayFolder() const { return Value(folder_); }
+
+  static constexpr UINT kBrowseFlags =
+      BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_RETURNFSANCESTORS | BIF_EDITBOX;
+
+private:
+  HWND owner_;
+  std::string folder_, systemCommand_, desktopIni_;
+};
+
+// The texts derived from a folder path.
+std::string desktopIniOf(const std::string& folder);
+std::string systemAttributeCommand(const std::string& sign, const std::string& folder);
+
+}  // namespace qn
