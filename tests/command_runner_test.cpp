@@ -1,0 +1,73 @@
+// The command runner: hidden commands, their output, and the attribute commands.
+#include <gtest/gtest.h>
+
+#include "folder/editors/hiMultiElementEx_4ED7E2C.h"
+#include "platform/command_runner.h"
+#include "support/support.h"
+
+using qn::CommandRunner;
+using qn::Value;
+
+namespace {
+struct Output {
+  std::string text;
+  int count = 0;
+  void attach(CommandRunner& r) {
+    r.onOutput.link([this](const Value& v) {
+      text = v.toText();
+      ++count;
+    });
+  }
+};
+}  // namespace
+
+TEST(CommandRunner, CapturesStandardOutputOfBothPipesWithoutHanging) {
+  // 512 KB on each pipe: far beyond a pipe's buffer, so reading one pipe after
+  // the other would wait forever.
+  CommandRunner runner;
+  Output out;
+  out.attach(runner);
+  runner.run(Value("\"" + qt::testTool("qn_chatter.exe") + "\" 512"));
+  EXPECT_EQ(out.count, 1);
+  EXPECT_EQ(out.text.size(), 512u * 1024u + 3u);
+  EXPECT_EQ(out.text.substr(out.text.size() - 3), "END");
+}
+
+TEST(CommandRunner, ACommandThatCannotStartReportsNothing) {
+  CommandRunner runner;
+  Output out;
+  out.attach(runner);
+  runner.run(Value("no-such-program-anywhere.exe"));
+  runner.run(Value());
+  EXPECT_EQ(out.count, 0);
+}
+
+TEST(CommandRunner, AttribCommandsSetAndClearTheSystemAttribute) {
+  qt::TempDir dir;
+  const char* names[] = {"plain", "with blanks", "Папка с фото"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    std::string folder = dir.sub(name);
+    CommandRunner runner(qn::attribRunner());
+    runner.run(Value(qn::systemAttributeCommand("+s", folder)));
+    EXPECT_TRUE(qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM);
+    runner.run(Value(qn::systemAttributeCommand("-s", folder)));
+    EXPECT_FALSE(qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM);
+  }
+}
+
+TEST(CommandRunner, APlantedAttribInTheCurrentFolderIsNotRun) {
+  qt::TempDir dir;
+  std::string planted = dir.sub("planted");
+  ASSERT_TRUE(CopyFileA(qt::testTool("qn_marker.exe").c_str(), (planted + "\\attrib.exe").c_str(),
+                        FALSE));
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  SetCurrentDirectoryA(planted.c_str());
+  std::string target = dir.sub("target");
+  CommandRunner runner(qn::attribRunner());
+  runner.run(Value(qn::systemAttributeCommand("+s", target)));
+  SetCurrentDirectoryA(previous);
+  EXPECT_FALSE(qt::fileExists(planted + "\\planted.txt"));
+  EXPECT_TRUE(qt::attributes(target) & FILE_ATTRIBUTE_SYSTEM);
+}

@@ -1,0 +1,200 @@
+// The ini-key component against real files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ini_key.h"
+#include "support/support.h"
+
+using qn::IniKey;
+using qn::IniKeySettings;
+using qn::Value;
+
+namespace {
+IniKeySettings textKey(const char* section, const char* key) {
+  return IniKeySettings{"", section, key, IniKeySettings::Mode::Text};
+}
+IniKeySettings intKey(const char* section, const char* key) {
+  return IniKeySettings{"", section, key, IniKeySettings::Mode::Integer};
+}
+struct Reader {
+  Value last;
+  bool raised = false;
+  void attach(IniKey& k) {
+    k.onRead.link([this](const Value& v) {
+      last = v;
+      raised = true;
+    });
+  }
+};
+}  // namespace
+
+TEST(IniKey, WritesAndReadsTextAndIntegerKeys) {
+  qt::TempDir dir;
+  std::string ini = dir.file("Desktop.ini");
+  IniKey tip(textKey(".ShellClassInfo", "InfoTip"));
+  tip.fileName = [&] { return Value(ini); };
+  tip.write(Value("Привет, мир"));
+  IniKey colour(intKey("{BE098140-A513-11D0-A3A4-00C04FD706EC}", "IconArea_Text"));
+  colour.fileName = [&] { return Value(ini); };
+  colour.write(Value("16711680 and more"));  // integer mode keeps the digits
+
+  EXPECT_EQ(qt::iniValue(ini, ".ShellClassInfo", "InfoTip"), "Привет, мир");
+  EXPECT_EQ(qt::iniValue(ini, "{BE098140-A513-11D0-A3A4-00C04FD706EC}", "IconArea_Text"),
+            "16711680");
+
+  Reader r;
+  r.attach(tip);
+  tip.read();
+  EXPECT_EQ(r.last, Value("Привет, мир"));
+  Reader c;
+  c.attach(colour);
+  colour.read();
+  EXPECT_EQ(c.last, Value(16711680));
+}
+
+TEST(IniKey, MissingFileSectionOrKeyReadsAsDefault) {
+  qt::TempDir dir;
+  std::string ini = dir.file("Desktop.ini");
+  qt::writeFile(ini, "[Other]\r\nIconFile=x\r\n");
+  const char* files[] = {"missing.ini", "Desktop.ini"};
+  for (const char* f : files) {
+    std::string path = dir.file(f);
+    IniKey t(textKey(".ShellClassInfo", "IconFile"));
+    IniKey i(intKey(".ShellClassInfo", "IconFile"));
+    t.fileName = i.fileName = [&] { return Value(path); };
+    Reader rt, ri;
+    rt.attach(t);
+    ri.attach(i);
+    t.read();
+    i.read();
+    EXPECT_TRUE(rt.raised);
+    EXPECT_EQ(rt.last, Value(""));
+    EXPECT_EQ(ri.last, Value(0));
+  }
+  EXPECT_FALSE(qt::fileExists(dir.file("missing.ini")));
+}
+
+TEST(IniKey, WriteValueInputOrCallValue) {
+  qt::TempDir dir;
+  std::string ini = dir.file("a.ini");
+  IniKey linked(textKey("S", "Linked"));
+  linked.fileName = [&] { return Value(ini); };
+  linked.value = [] { return Value(12); };
+  linked.write(Value("ignored"));
+  IniKey fromCall(textKey("S", "Call"));
+  fromCall.fileName = [&] { return Value(ini); };
+  fromCall.write(Value("called"));
+  IniKey empty(textKey("S", "Empty"));
+  empty.fileName = [&] { return Value(ini); };
+  empty.write();
+  IniKey intNone(intKey("S", "IntNone"));
+  intNone.fileName = [&] { return Value(ini); };
+  intNone.write();
+  EXPECT_EQ(qt::sectionLines(ini, "S"),
+            (std::vector<std::string>{"Linked=12", "Call=called", "Empty=", "IntNone=0"}));
+}
+
+TEST(IniKey, DeleteRemovesOnlyThatKey) {
+  qt::TempDir dir;
+  std::string ini = dir.file("Desktop.ini");
+  qt::writeFile(ini,
+                "[{BE098140-A513-11D0-A3A4-00C04FD706EC}]\r\niconarea_image=C:\\p.jpg\r\n"
+                "IconArea_TextBackground=255\r\nIconArea_Text=0\r\n");
+  IniKey del(textKey("{BE098140-A513-11D0-A3A4-00C04FD706EC}", "IconArea_TextBackground"));
+  del.fileName = [&] { return Value(ini); };
+  del.remove();
+  EXPECT_EQ(qt::sectionLines(ini, "{BE098140-A513-11D0-A3A4-00C04FD706EC}"),
+            (std::vector<std::string>{"iconarea_image=C:\\p.jpg", "IconArea_Text=0"}));
+}
+
+TEST(IniKey, LongValuesAreCutTo2047Characters) {
+  qt::TempDir dir;
+  std::string ini = dir.file("Desktop.ini");
+  std::string longText(3000, 'x');
+  longText[2046] = 'L';
+  qt::writeFile(ini, "[.ShellClassInfo]\r\nInfoTip=" + longText + "\r\n");
+  IniKey k(textKey(".ShellClassInfo", "InfoTip"));
+  k.fileName = [&] { return Value(ini); };
+  Reader r;
+  r.attach(k);
+  k.read();
+  ASSERT_EQ(r.last.toText().size(), 2047u);
+  EXPECT_EQ(r.last.toText().back(), 'L');
+}
+
+TEST(IniKey, EmptyFileNameTouchesNothing) {
+  // With no folder chosen the file name is empty: reads give their defaults and
+  // writes and deletes reach no file, not even one in the program's folder.
+  char exe[MAX_PATH];
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string folder(exe);
+  folder.resize(folder.rfind('\\'));
+  WIN32_FILE_ATTRIBUTE_DATA before{}, after{};
+  GetFileAttributesExA(folder.c_str(), GetFileExInfoStandard, &before);
+
+  IniKey k(textKey("S", "K"));
+  k.fileName = [] { return Value(""); };
+  Reader r;
+  r.attach(k);
+  k.write(Value("v"));
+  k.remove();
+  k.read();
+  EXPECT_EQ(r.last, Value(""));
+  IniKey n(intKey("S", "K"));
+  n.fileName = [] { return Value(""); };
+  Reader ri;
+  ri.attach(n);
+  n.read();
+  EXPECT_EQ(ri.last, Value(0));
+  EXPECT_FALSE(qt::fileExists(folder + "\\S"));
+  EXPECT_FALSE(qt::fileExists(folder + "\\K"));
+  GetFileAttributesExA(folder.c_str(), GetFileExInfoStandard, &after);
+  EXPECT_EQ(CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0);
+}
+
+TEST(IniKey, PathsWithBlanksCyrillicAndVariablesAreUsedAsChosen) {
+  qt::TempDir dir;
+  const char* names[] = {"Мои картинки", "with blanks", "%windir%"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    std::string folder = dir.sub(name);
+    std::string ini = folder + "\\Desktop.ini";
+    IniKey k(textKey(".ShellClassInfo", "InfoTip"));
+    k.fileName = [&] { return Value(ini); };
+    k.write(Value("%windir% stays literal"));
+    EXPECT_EQ(qt::iniValue(ini, ".ShellClassInfo", "InfoTip"), "%windir% stays literal");
+  }
+}
+
+TEST(IniKey, ConfiguredFileNamesAreExpanded) {
+  qn::KnownFolders f = qn::knownFolders();
+  EXPECT_EQ(qn::expandFileName("%windir%a.ini", f), f.windows + "a.ini");
+  EXPECT_EQ(qn::expandFileName("%sysdir%x\\%tmpdir%y", f), f.system + "x\\" + f.temp + "y");
+  EXPECT_EQ(qn::expandFileName("plain.ini", f), f.program + "plain.ini");
+  EXPECT_EQ(qn::expandFileName("%WINDIR%", f), f.program + "%WINDIR%");  // case-sensitive
+  EXPECT_EQ(qn::expandFileName("C:x.ini", f), "C:x.ini");
+  for (const std::string* s : {&f.windows, &f.temp, &f.system, &f.program}) {
+    ASSERT_FALSE(s->empty());
+    EXPECT_EQ(s->back(), '\\');
+  }
+
+  // A configured name reaches the expanded file.
+  qt::TempDir dir;
+  std::string name = "qn-ini-" + std::to_string(GetCurrentProcessId()) + ".ini";
+  IniKey k(IniKeySettings{"%tmpdir%" + name, "S", "K", IniKeySettings::Mode::Text});
+  k.write(Value("v"));
+  std::string expanded = f.temp + name;
+  EXPECT_EQ(qt::iniValue(expanded, "S", "K"), "v");
+  DeleteFileA(expanded.c_str());
+}
+
+TEST(IniKey, DriveRootGivesDoubledBackslash) {
+  // The picker's path for C:\ is "C:\\Desktop.ini"; Windows reads it as the root's file.
+  std::string ini = "C:\\\\Desktop.ini";
+  IniKey k(textKey("QuillaneTest", "K"));
+  k.fileName = [&] { return Value(ini); };
+  k.write(Value("root"));
+  EXPECT_EQ(qt::iniValue("C:\\Desktop.ini", "QuillaneTest", "K"), "root");
+  DeleteFileA("C:\\Desktop.ini");
+}

@@ -1,0 +1,412 @@
+#include "support/support.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+namespace qt {
+
+// ---- folders and files ---------------------------------------------------
+
+TempDir::TempDir(const std::string& name) {
+  char tmp[MAX_PATH];
+  GetTempPathA(MAX_PATH, tmp);
+  std::string base(tmp);
+  if (!base.empty() && base.back() == '\\') base.pop_back();
+  for (unsigned i = GetTickCount() ^ GetCurrentProcessId();; ++i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "\\%s-%08x", name.c_str(), i);
+    path_ = base + buf;
+    if (CreateDirectoryA(path_.c_str(), nullptr)) break;
+  }
+}
+
+TempDir::~TempDir() { removeTree(path_); }
+
+std::string TempDir::sub(const std::string& name) const {
+  std::string p = path_ + "\\" + name;
+  CreateDirectoryA(p.c_str(), nullptr);
+  return p;
+}
+
+void removeTree(const std::string& path) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string n = fd.cFileName;
+      if (n == "." || n == "..") continue;
+      std::string p = path + "\\" + n;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        removeTree(p);
+      } else {
+        SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(p.c_str());
+      }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+std::string readFile(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::string();
+  std::string out;
+  char buf[4096];
+  DWORD got;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+  CloseHandle(h);
+  return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD put;
+  WriteFile(h, bytes.data(), DWORD(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
+bool fileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+DWORD attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+std::vector<std::string> sectionLines(const std::string& iniPath, const std::string& section) {
+  std::vector<std::string> lines;
+  std::istringstream in(readFile(iniPath));
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') {
+      inside = line == "[" + section + "]";
+      continue;
+    }
+    if (inside && !line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string iniValue(const std::string& iniPath, const std::string& section,
+                     const std::string& key, const std::string& missing) {
+  for (const std::string& l : sectionLines(iniPath, section)) {
+    size_t eq = l.find('=');
+    if (eq != std::string::npos && l.substr(0, eq) == key) return l.substr(eq + 1);
+  }
+  return missing;
+}
+
+// ---- messages ------------------------------------------------------------
+
+void pump() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+bool waitFor(const std::function<bool()>& cond, int timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    pump();
+    if (cond()) return true;
+    if (int(GetTickCount() - start) > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
+// ---- the dialog robot ----------------------------------------------------
+
+namespace {
+std::deque<Robot::Step>& steps() {
+  static std::deque<Robot::Step> s;
+  return s;
+}
+
+BOOL CALLBACK findDialog(HWND w, LPARAM lp) {
+  char cls[32];
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) == "#32770" && IsWindowVisible(w)) {
+    *reinterpret_cast<HWND*>(lp) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+Robot::Robot() { timer_ = SetTimer(nullptr, 0, 150, &Robot::tick); }
+
+Robot::~Robot() {
+  KillTimer(nullptr, timer_);
+  steps().clear();
+}
+
+void Robot::then(Step step) { steps().push_back(std::move(step)); }
+
+bool Robot::done() const { return steps().empty(); }
+
+void CALLBACK Robot::tick(HWND, UINT, UINT_PTR, DWORD) {
+  static bool busy = false;
+  if (busy || steps().empty()) return;
+  HWND dlg = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&dlg));
+  if (!dlg) return;
+  // A dialog that is still being set up may not have its controls yet.
+  static HWND seen = nullptr;
+  static int ticks = 0;
+  if (dlg != seen) {
+    seen = dlg;
+    ticks = 0;
+    return;
+  }
+  if (++ticks < 2) return;
+  busy = true;
+  Step s = std::move(steps().front());
+  steps().pop_front();
+  seen = nullptr;
+  s(dlg);
+  busy = false;
+}
+
+Robot::Step pressButton(int id) {
+  return [id](HWND dlg) {
+    HWND b = GetDlgItem(dlg, id);
+    if (b) PostMessageA(b, BM_CLICK, 0, 0);
+    else PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+  };
+}
+
+Robot::Step chooseFolder(const std::string& folder) {
+  return [folder](HWND dlg) {
+    // In a fresh prefix the tree is still filling when the dialog shows, and a
+    // selection made too early lands elsewhere: select until the tree's current
+    // item is the folder (a drive root shows as a label with "C:" in it).
+    std::string want = folder;
+    if (!want.empty() && want.back() == '\\') want.pop_back();
+    bool root = want.size() == 2 && want[1] == ':';
+    if (!root) want = want.substr(want.find_last_of('\\') + 1);
+    HWND tree = GetDlgItem(dlg, 14145);
+    waitFor([&] {
+      SendMessageA(dlg, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      pump();
+      char text[MAX_PATH] = "";
+      TVITEMA item = {};
+      item.mask = TVIF_TEXT;
+      item.hItem = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      if (!item.hItem || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+        return false;
+      std::string got = text;
+      return root ? got.find(want) != std::string::npos : got == want;
+    }, 10000);
+    pressButton(IDOK)(dlg);
+  };
+}
+
+Robot::Step recordAndPress(std::string* title, std::string* text, int id) {
+  return [=](HWND dlg) {
+    if (title) *title = windowText(dlg);
+    if (text) *text = windowText(GetDlgItem(dlg, 0xFFFF));
+    pressButton(id)(dlg);
+  };
+}
+
+// ---- windows and pixels ----------------------------------------------------
+
+namespace {
+struct FindArgs {
+  const char* cls;
+  const char* text;
+  HWND found;
+};
+BOOL CALLBACK findChildProc(HWND w, LPARAM lp) {
+  auto* a = reinterpret_cast<FindArgs*>(lp);
+  if ((!a->cls || className(w) == a->cls) && (!a->text || windowText(w) == a->text)) {
+    a->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+HWND findChild(HWND parent, const char* cls, const char* text) {
+  FindArgs a{cls, text, nullptr};
+  EnumChildWindows(parent, findChildProc, reinterpret_cast<LPARAM>(&a));
+  return a.found;
+}
+
+std::string windowText(HWND w) {
+  if (!w) return std::string();
+  char buf[4096] = {0};
+  // WM_GETTEXT reads other processes' windows too.
+  SendMessageA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf));
+  return buf;
+}
+
+std::string className(HWND w) {
+  char buf[256] = {0};
+  GetClassNameA(w, buf, sizeof buf);
+  return buf;
+}
+
+RECT windowRect(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+RECT childRect(HWND child) {
+  RECT r = windowRect(child);
+  MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+COLORREF screenPixel(int x, int y) {
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 1, 1);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, 1, 1, screen, x, y, SRCCOPY);
+  COLORREF c = GetPixel(mem, 0, 0);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+COLORREF clientPixel(HWND w, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(w, &p);
+  return screenPixel(p.x, p.y);
+}
+
+// ---- input ---------------------------------------------------------------
+
+namespace {
+void sendMouse(int x, int y, DWORD flags) {
+  int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = (x * 65536 + sw / 2) / sw;
+  in.mi.dy = (y * 65536 + sh / 2) / sh;
+  in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  SendInput(1, &in, sizeof in);
+}
+}  // namespace
+
+void mouseDown(int x, int y) { sendMouse(x, y, MOUSEEVENTF_LEFTDOWN); }
+void mouseMove(int x, int y) { sendMouse(x, y, 0); }
+void mouseUp(int x, int y) { sendMouse(x, y, MOUSEEVENTF_LEFTUP); }
+void click(int x, int y) {
+  mouseMove(x, y);
+  mouseDown(x, y);
+  mouseUp(x, y);
+}
+
+// ---- processes -------------------------------------------------------------
+
+Process::~Process() {
+  if (pi.hProcess) {
+    if (running()) kill();
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+}
+
+bool Process::running() const {
+  return pi.hProcess && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+DWORD Process::waitExit(int timeoutMs) {
+  DWORD start = GetTickCount();
+  while (running()) {
+    if (int(GetTickCount() - start) > timeoutMs) return STILL_ACTIVE;
+    pump();
+    Sleep(20);
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  return code;
+}
+
+void Process::kill() {
+  TerminateProcess(pi.hProcess, 99);
+  WaitForSingleObject(pi.hProcess, 10000);
+}
+
+bool startProcess(Process& p, const std::string& commandLine) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  std::string cmd = commandLine;
+  return CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &p.pi) != 0;
+}
+
+namespace {
+struct ProcArgs {
+  DWORD pid;
+  const char* text;
+  const char* cls;
+  HWND found;
+};
+BOOL CALLBACK findProcWindow(HWND w, LPARAM lp) {
+  auto* a = reinterpret_cast<ProcArgs*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == a->pid && IsWindowVisible(w) && (!a->text || windowText(w) == a->text) &&
+      (!a->cls || className(w) == a->cls)) {
+    a->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+std::string toWindowsPath(std::string p) {
+  if (!p.empty() && p[0] == '/') {
+    for (char& c : p)
+      if (c == '/') c = '\\';
+    p = "Z:" + p;
+  }
+  return p;
+}
+}  // namespace
+
+HWND findProcessWindow(DWORD pid, const char* text, const char* cls) {
+  ProcArgs a{pid, text, cls, nullptr};
+  EnumWindows(findProcWindow, reinterpret_cast<LPARAM>(&a));
+  return a.found;
+}
+
+namespace {
+// The folder of the running test program: build/tests.
+std::string ownFolder() {
+  char buf[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
+  std::string p(buf, n);
+  return p.substr(0, p.rfind('\\'));
+}
+}  // namespace
+
+std::string quillaneExe() {
+  const char* e = getenv("QN_EXE");
+  return e ? toWindowsPath(e) : ownFolder() + "\\..\\quillane.exe";
+}
+
+std::string testTool(const char* name) {
+  const char* d = getenv("QN_TESTBIN");
+  return d ? toWindowsPath(std::string(d) + "/" + name) : ownFolder() + "\\" + name;
+}
+
+}  // namespace qt

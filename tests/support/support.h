@@ -1,0 +1,94 @@
+// Helpers shared by the tests: temporary folders, waiting while messages flow,
+// a robot that drives the system dialogs, screen pixels, processes.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qt {
+
+// A fresh folder under the temporary folder, removed with all it holds.
+class TempDir {
+public:
+  explicit TempDir(const std::string& name = "qn");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // A sub-folder (created) or file path inside.
+  std::string sub(const std::string& name) const;
+  std::string file(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+  std::string path_;
+};
+void removeTree(const std::string& path);
+
+// File helpers.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+DWORD attributes(const std::string& path);
+// The key=value lines of one section, in file order (raw, as written).
+std::vector<std::string> sectionLines(const std::string& iniPath, const std::string& section);
+std::string iniValue(const std::string& iniPath, const std::string& section,
+                     const std::string& key, const std::string& missing = "<missing>");
+
+// Handles sent and posted messages of this thread (timers, dialogs, painting).
+void pump();
+// Pumps until cond() holds or the time runs out (generous limits; never a fixed sleep).
+bool waitFor(const std::function<bool()>& cond, int timeoutMs = 15000);
+
+// The dialog robot: each step runs once, on the next visible dialog window of
+// this thread, from a timer that the dialog's own modal loop delivers.
+class Robot {
+public:
+  using Step = std::function<void(HWND dialog)>;
+  Robot();
+  ~Robot();
+  void then(Step step);
+  bool done() const;
+
+private:
+  static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD);
+  UINT_PTR timer_ = 0;
+};
+// Ready-made steps.
+Robot::Step chooseFolder(const std::string& folder);
+Robot::Step pressButton(int id);
+// Records the dialog's title and its static text (a message box's text) first.
+Robot::Step recordAndPress(std::string* title, std::string* text, int id);
+
+// Window probes.
+HWND findChild(HWND parent, const char* className, const char* text);  // recursive
+std::string windowText(HWND w);
+std::string className(HWND w);
+RECT windowRect(HWND w);
+RECT childRect(HWND child);  // in its parent's client coordinates
+// A pixel as the screen shows it (the window must be on screen and on top).
+COLORREF screenPixel(int x, int y);
+COLORREF clientPixel(HWND w, int x, int y);
+
+// Real input.
+void mouseDown(int x, int y);
+void mouseMove(int x, int y);
+void mouseUp(int x, int y);
+void click(int x, int y);
+
+// Processes.
+struct Process {
+  PROCESS_INFORMATION pi{};
+  ~Process();
+  bool running() const;
+  DWORD waitExit(int timeoutMs = 30000);
+  void kill();
+};
+bool startProcess(Process& p, const std::string& commandLine);
+// The top-level window of a process with the given text.
+HWND findProcessWindow(DWORD pid, const char* text, const char* className = nullptr);
+std::string quillaneExe();   // the program under test, as a Windows path
+std::string testTool(const char* name);  // a helper program next to the tests
+
+}  // namespace qt
