@@ -7,31 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <new>
 
 namespace qn {
-
-uint32_t* PixelVector::allocate(int w, int h) {
-  if (w <= 0 || h <= 0) return nullptr;
-  const uint64_t count = uint64_t(w) * uint64_t(h);
-  if (count > maxPixels || count > SIZE_MAX / sizeof(uint32_t)) return nullptr;
-  try {
-    pixels.assign(size_t(count), 0);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  width = w;
-  height = h;
-  return pixels.data();
-}
-
-uint32_t* allocatePicture(PixelTarget& out, uint64_t width, uint64_t height) {
-  const uint64_t maxSide = kMaxPictureBytes / 4;
-  if (width == 0 || height == 0 || width > maxSide || height > maxSide) return nullptr;
-  // Both sides are below 2^29 here, so the product cannot overflow.
-  if (width * height > kMaxPictureBytes / 4) return nullptr;
-  return out.allocate(int(width), int(height));
-}
 
 std::string pictureEnding(const std::string& path) {
   const size_t dot = path.rfind('.');
@@ -45,6 +22,14 @@ std::string pictureEnding(const std::string& path) {
   return ending;
 }
 
+PictureKind pictureKind(const std::string& ending) {
+  if (ending == ".bmp") return PictureKind::Bitmap;
+  if (ending == ".ico") return PictureKind::Icon;
+  if (ending == ".pcx") return PictureKind::Pcx;
+  if (ending == ".jpg" || ending == ".jpeg") return PictureKind::Jpeg;
+  return PictureKind::None;
+}
+
 namespace {
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -52,6 +37,72 @@ uint32_t le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
+
+}  // namespace
+
+// ---- Bitmap files ----
+
+bool bitmapFileIsWhole(const uint8_t* head, size_t headSize, uint64_t fileSize) {
+  constexpr size_t kFileHeader = 14;
+  if (head == nullptr || headSize < kFileHeader + 12 || fileSize < headSize) return false;
+  if (head[0] != 'B' || head[1] != 'M') return false;
+  const uint32_t offBits = le32(head + 10);
+  const uint8_t* info = head + kFileHeader;
+  const uint32_t infoSize = le32(info);
+  uint64_t width, height, bitCount, compression = 0, coloursUsed = 0, imageSize = 0;
+  uint64_t tableEntry = 4, masks = 0;
+  bool topDown = false;
+  if (infoSize == 12) {  // the OS/2 core header: 16-bit sizes, RGB triples
+    width = le16(info + 4);
+    height = le16(info + 6);
+    bitCount = le16(info + 10);
+    tableEntry = 3;
+  } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124) {
+    if (headSize < kFileHeader + infoSize) return false;
+    const int32_t w = int32_t(le32(info + 4)), h = int32_t(le32(info + 8));
+    if (w <= 0 || h == 0 || h == INT32_MIN) return false;
+    width = uint64_t(w);
+    topDown = h < 0;
+    height = uint64_t(topDown ? -int64_t(h) : h);
+    bitCount = le16(info + 14);
+    compression = le32(info + 16);
+    imageSize = le32(info + 20);
+    coloursUsed = le32(info + 32);
+  } else {
+    return false;
+  }
+  if (width == 0 || height == 0) return false;
+  enum : uint64_t { Rgb = 0, Rle8 = 1, Rle4 = 2, Bitfields = 3 };
+  switch (bitCount) {
+    case 1: case 4: case 8: case 24:
+      break;
+    case 16: case 32:
+      if (compression == Bitfields) masks = 3;
+      break;
+    default:
+      return false;
+  }
+  const bool runs = compression == Rle8 || compression == Rle4;
+  if (!(compression == Rgb || compression == Bitfields ||
+        (compression == Rle8 && bitCount == 8) || (compression == Rle4 && bitCount == 4)))
+    return false;
+  // Run-length coded pixels are read up to their stated size, which must be
+  // there; plain rows are read in full.
+  if (runs && (imageSize == 0 || topDown)) return false;
+  if (compression == Bitfields && masks == 0) return false;
+  if (bitCount <= 8 && coloursUsed > (1u << bitCount)) return false;
+  const uint64_t colours = coloursUsed ? coloursUsed : bitCount <= 8 ? 1u << bitCount : 0;
+  // The colour masks follow a 40-byte header; larger headers hold them inside.
+  const uint64_t tableAt = kFileHeader + std::max<uint64_t>(infoSize, infoSize == 12 ? 12 : 40 + 4 * masks);
+  const uint64_t tableEnd = tableAt + colours * tableEntry;
+  if (tableEnd > fileSize) return false;
+  const uint64_t bitsAt = offBits != 0 ? offBits : tableEnd;
+  if (bitsAt < kFileHeader) return false;
+  const uint64_t bits = runs ? imageSize : (width * bitCount + 31) / 32 * 4 * height;
+  return bits <= fileSize && bitsAt <= fileSize - bits;
+}
+
+namespace {
 
 // ---- PCX ----
 

@@ -1,5 +1,5 @@
-// Writes the fuzzers' first inputs: every PCX form, icons of every depth, and
-// JPEGs of every kind the decoder meets, each a few pixels large.
+// Writes the fuzzers' first inputs: every PCX form, icons of every depth, JPEGs
+// of every kind the decoder meets and bitmap files, each a few pixels large.
 #include <cstdio>
 #include <string>
 
@@ -26,7 +26,7 @@ std::vector<uint32_t> ramp(int count, uint32_t modulo) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_seeds DIR (DIR/pcx, DIR/ico and DIR/jpeg must exist)\n");
+    std::fprintf(stderr, "usage: make_seeds DIR (DIR/pcx, DIR/ico, DIR/jpeg and DIR/bmp must exist)\n");
     return 2;
   }
   const std::string dir = argv[1];
@@ -61,14 +61,14 @@ int main(int argc, char** argv) {
   images[1].entryWidth = 0;
   ok &= write(dir + "/ico/all.ico", ico(images));
 
+  const auto colour = [](int x, int y) { return uint32_t(x * 0x0F2040 + y * 0x301008) & 0xFFFFFF; };
   const struct { JpegKind kind; const char* name; } kinds[] = {
       {JpegKind::Baseline, "baseline"}, {JpegKind::Progressive, "progressive"},
       {JpegKind::Arithmetic, "arithmetic"}, {JpegKind::Restarts, "restarts"},
       {JpegKind::Grey, "grey"}, {JpegKind::Cmyk, "cmyk"}, {JpegKind::Ycck, "ycck"}};
-  for (const auto& k : kinds) {
-    const auto colour = [](int x, int y) { return uint32_t(x * 0x0F2040 + y * 0x301008) & 0xFFFFFF; };
-    ok &= write(dir + "/jpeg/" + k.name + ".jpg", jpeg(17, 9, colour, k.kind, 75));
-  }
+  for (const auto& k : kinds) ok &= write(dir + "/jpeg/" + k.name + ".jpg", jpeg(17, 9, colour, k.kind, 75));
+  ok &= write(dir + "/bmp/24.bmp", bmp(5, 3, colour));
+  ok &= write(dir + "/bmp/8.bmp", bmp(5, 3, [](int x, int) { return uint32_t(x); }, 8, ramp(5, 0x1000000)));
   if (!ok) std::fprintf(stderr, "make_seeds: cannot write into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

@@ -45,6 +45,45 @@ inline void putRgb(Bytes& b, uint32_t c) {
   b.push_back(uint8_t(c));
 }
 
+// ---- Bitmap files ----
+
+// A bottom-up BI_RGB bitmap file: 24 bits, or 8 bits with the given palette
+// (colour(x, y) then gives the palette index).
+inline Bytes bmp(int width, int height, const std::function<uint32_t(int, int)>& colour,
+                 int bitCount = 24, const std::vector<uint32_t>& palette = {}) {
+  const size_t stride = (size_t(width) * bitCount + 31) / 32 * 4;
+  const uint32_t table = bitCount <= 8 ? uint32_t(4 * palette.size()) : 0;
+  Bytes b = {'B', 'M'};
+  put32(b, uint32_t(14 + 40 + table + stride * height));
+  put32(b, 0);
+  put32(b, 14 + 40 + table);
+  put32(b, 40);
+  put32(b, uint32_t(width));
+  put32(b, uint32_t(height));
+  put16(b, 1);
+  put16(b, unsigned(bitCount));
+  put32(b, 0);
+  put32(b, uint32_t(stride * height));
+  put32(b, 2835);
+  put32(b, 2835);
+  put32(b, bitCount <= 8 ? uint32_t(palette.size()) : 0);
+  put32(b, 0);
+  for (uint32_t c : palette) put32(b, c & 0xFFFFFF);
+  for (int y = height - 1; y >= 0; --y) {
+    Bytes row(stride, 0);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t v = colour(x, y);
+      if (bitCount == 8) {
+        row[x] = uint8_t(v);
+      } else {
+        row[3 * x] = uint8_t(v), row[3 * x + 1] = uint8_t(v >> 8), row[3 * x + 2] = uint8_t(v >> 16);
+      }
+    }
+    b.insert(b.end(), row.begin(), row.end());
+  }
+  return b;
+}
+
 // ---- PCX ----
 
 struct Pcx {

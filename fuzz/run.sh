@@ -44,16 +44,16 @@ stale() {
   for f in "$@"; do [ "$f" -nt "$target" ] && return 0; done
   return 1
 }
-headers=("$root/folder/picture_decode.h" "$fuzz/fuzz_decoder.h" "$fuzz/picture_samples.h" "$libjpeg")
+headers=("$root/folder/picture_decode.h" "$root/platform/pixels.h" "$fuzz/fuzz_decoder.h" "$fuzz/picture_samples.h" "$libjpeg")
 objects=()
-for unit in picture_decode jpeg_decode; do
-  obj=$out/obj/$unit.o
-  if stale "$obj" "$root/folder/$unit.cpp" "${headers[@]}"; then
-    "${cxx[@]}" -fsanitize=fuzzer-no-link -c "$root/folder/$unit.cpp" -o "$obj"
+for unit in folder/picture_decode folder/jpeg_decode platform/pixels; do
+  obj=$out/obj/$(basename "$unit").o
+  if stale "$obj" "$root/$unit.cpp" "${headers[@]}"; then
+    "${cxx[@]}" -fsanitize=fuzzer-no-link -c "$root/$unit.cpp" -o "$obj"
   fi
   objects+=("$obj")
 done
-targets=(pcx ico jpeg)
+targets=(pcx ico jpeg bmp)
 for t in "${targets[@]}"; do
   if stale "$out/${t}_fuzz" "$fuzz/${t}_fuzz.cpp" "${objects[@]}" "${headers[@]}"; then
     "${cxx[@]}" -fsanitize=fuzzer "$fuzz/${t}_fuzz.cpp" "${objects[@]}" "$libjpeg" -o "$out/${t}_fuzz"
@@ -64,7 +64,7 @@ if stale "$out/make_seeds" "$fuzz/make_seeds.cpp" "${headers[@]}"; then
 fi
 
 rm -rf "$out/seeds"
-mkdir -p "$out/seeds/pcx" "$out/seeds/ico" "$out/seeds/jpeg"
+mkdir -p "$out/seeds/pcx" "$out/seeds/ico" "$out/seeds/jpeg" "$out/seeds/bmp"
 "$out/make_seeds" "$out/seeds"
 
 status=0

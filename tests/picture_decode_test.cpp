@@ -53,25 +53,35 @@ void expectNoPicture(Decode decode, const Bytes& good, std::initializer_list<Spo
 // ---- The ending that picks a decoder ----
 
 TEST(PictureEnding, FromTheLastDotOfTheWholePathWithOnlyAsciiLetterCaseFolded) {
+  using K = PictureKind;
   const struct {
     const char* path;
     const char* ending;
+    PictureKind kind;
   } cases[] = {
-      {"C:\\Pictures\\PHOTO.JPG", ".jpg"},
-      {"C:\\Pictures\\Pic.BmP", ".bmp"},
-      {"D:\\scan.tar.JPEG", ".jpeg"},
-      {"C:\\my.pics\\photo", ".pics\\photo"},  // the dot of a folder name counts
-      {"C:\\pics\\photo", ""},
-      {"", ""},
-      {"C:\\pics\\photo.", "."},
-      {"C:\\pics\\photo.jpe", ".jpe"},
-      {"C:\\pics\\anim.GIF", ".gif"},
-      {"C:\\x.bmp", ".bmp"},  // whether that is a folder is for the caller to find out
+      {"C:\\Pictures\\PHOTO.JPG", ".jpg", K::Jpeg},
+      {"C:\\Pictures\\Pic.BmP", ".bmp", K::Bitmap},
+      {"D:\\scan.tar.JPEG", ".jpeg", K::Jpeg},
+      {"D:\\Icons\\App.iCO", ".ico", K::Icon},
+      {"D:\\old\\SCAN.Pcx", ".pcx", K::Pcx},
+      {"C:\\my.pics\\photo", ".pics\\photo", K::None},  // the dot of a folder name counts
+      {"C:\\my.pics\\photo.jpg", ".jpg", K::Jpeg},
+      {"C:\\pics\\photo", "", K::None},
+      {"", "", K::None},
+      {"C:\\pics\\photo.", ".", K::None},
+      {"C:\\pics\\photo.jpe", ".jpe", K::None},
+      {"C:\\pics\\anim.GIF", ".gif", K::None},
+      {"C:\\pics\\photo.png", ".png", K::None},
+      {"C:\\pics\\photo.jpg ", ".jpg ", K::None},
+      {"C:\\x.bmp", ".bmp", K::Bitmap},  // whether that is a folder is for the caller to find out
       // Code page 1251: "ФОТО.ЖПГ" keeps its Cyrillic capitals.
-      {"C:\\\xD4\xCE\xD2\xCE.\xC6\xCF\xC3", ".\xC6\xCF\xC3"},
-      {"C:\\\xD4\xEE\xF2\xEE\\\xCB\xE5\xF2\xEE.Ico", ".ico"},
+      {"C:\\\xD4\xCE\xD2\xCE.\xC6\xCF\xC3", ".\xC6\xCF\xC3", K::None},
+      {"C:\\\xD4\xEE\xF2\xEE\\\xCB\xE5\xF2\xEE.Ico", ".ico", K::Icon},
   };
-  for (const auto& c : cases) EXPECT_EQ(pictureEnding(c.path), c.ending) << c.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(pictureEnding(c.path), c.ending) << c.path;
+    EXPECT_EQ(pictureKind(pictureEnding(c.path)), c.kind) << c.path;
+  }
 }
 
 // ---- Sizes ----
@@ -106,6 +116,65 @@ TEST(PictureSize, PixelVectorRefusesEmptyAndOversizedPictures) {
   ASSERT_NE(out.allocate(10, 10), nullptr);
   EXPECT_EQ(out.width, 10);
   EXPECT_EQ(out.pixels.size(), 100u);
+}
+
+// ---- Bitmap files for the system's loader ----
+
+TEST(BitmapFile, OnlyWholeFilesOfKnownFormsGoToTheLoader) {
+  const auto grey = [](int x, int y) { return uint32_t(x * 40 + y) * 0x010101u & 0xFFFFFF; };
+  const Bytes rgb = samples::bmp(5, 3, grey);  // rows of 15 bytes padded to 16
+  const Bytes indexed = samples::bmp(3, 2, [](int x, int) { return uint32_t(x); }, 8, {0xFF0000, 0x00FF00, 0x0000FF});
+  const auto check = [](const Bytes& f, uint64_t fileSize) {
+    return bitmapFileIsWhole(f.data(), std::min(f.size(), kBitmapHeadBytes), fileSize);
+  };
+  EXPECT_TRUE(check(rgb, rgb.size()));
+  EXPECT_TRUE(check(indexed, indexed.size()));
+  EXPECT_FALSE(check(rgb, rgb.size() - 1)) << "last row cut by a byte";
+  EXPECT_FALSE(check(indexed, indexed.size() - 1));
+  EXPECT_TRUE(check(rgb, rgb.size() + 100)) << "more after the rows";
+
+  const struct {
+    const char* name;
+    std::function<void(Bytes&)> change;
+    bool whole;
+  } cases[] = {
+      {"top-down rows", [](Bytes& f) { f[22] = f[23] = f[24] = f[25] = 0xFF, f[22] = 0xFD; }, true},
+      {"offset 0: rows right after the header", [](Bytes& f) { f[10] = 0; }, true},
+      {"16 bits with masks after the header",
+       [](Bytes& f) { f[28] = 16, f[30] = 3, f.insert(f.begin() + 54, 12, 0), f[10] = 66; }, true},
+      {"run-length coded, its stated size there", [](Bytes& f) { f[28] = 8, f[30] = 1, f[34] = 10, f[35] = 0, f[46] = 1; }, true},
+      {"not BM", [](Bytes& f) { f[1] = 'A'; }, false},
+      {"header of 64 bytes", [](Bytes& f) { f[14] = 64; }, false},
+      {"no width", [](Bytes& f) { f[18] = 0; }, false},
+      {"negative width", [](Bytes& f) { f[21] = 0x80; }, false},
+      {"no height", [](Bytes& f) { f[22] = 0; }, false},
+      {"2 bits", [](Bytes& f) { f[28] = 2; }, false},
+      {"JPEG inside", [](Bytes& f) { f[30] = 4; }, false},
+      {"run-length coded 24 bits", [](Bytes& f) { f[30] = 1; }, false},
+      {"run-length coded without its size", [](Bytes& f) { f[28] = 8, f[30] = 1, f[34] = 0, f[46] = 1; }, false},
+      {"run-length coded top-down", [](Bytes& f) { f[28] = 8, f[30] = 1, f[34] = 10, f[46] = 1, f[25] = 0xFF; }, false},
+      {"run-length size past the end", [](Bytes& f) { f[28] = 8, f[30] = 1, f[34] = 255, f[46] = 1; }, false},
+      {"palette past the end", [](Bytes& f) { f[28] = 8, f[46] = 0, f[47] = 1; }, false},
+      {"more colours than 8 bits index", [](Bytes& f) { f[28] = 8, f[46] = 0, f[47] = 2; }, false},
+      {"rows past the end", [](Bytes& f) { f[10] = 60; }, false},
+      {"offset inside the file header", [](Bytes& f) { f[10] = 4; }, false},
+      {"4000 x 3000 claimed", [](Bytes& f) { f[18] = 0xA0, f[19] = 0x0F, f[22] = 0xB8, f[23] = 0x0B; }, false},
+      {"60000 x 60000 claimed", [](Bytes& f) { f[18] = f[22] = 0x60, f[19] = f[23] = 0xEA; }, false},
+      {"cut inside the info header", [](Bytes& f) { f.resize(30); }, false},
+  };
+  for (const auto& c : cases) {
+    Bytes f = rgb;
+    c.change(f);
+    EXPECT_EQ(check(f, f.size()), c.whole) << c.name;
+  }
+
+  // The OS/2 core header: 16-bit sizes and a table of RGB triples.
+  Bytes core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14 + 12 + 6, 0, 0, 0, 12, 0, 0, 0, 3, 0, 2, 0, 1, 0, 1, 0};
+  core.insert(core.end(), 6, 0x80);    // two colours
+  core.insert(core.end(), 2 * 4, 0xF0);  // two rows of 4 bytes
+  EXPECT_TRUE(check(core, core.size()));
+  EXPECT_FALSE(check(core, core.size() - 1));
+  EXPECT_FALSE(bitmapFileIsWhole(nullptr, 0, 0));
 }
 
 // ---- PCX ----
