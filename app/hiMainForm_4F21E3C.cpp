@@ -36,10 +36,14 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
   // 2.-3. The gradient strip along the top, wider than the window (clipped).
   strip_ = std::make_unique<GradientPanel>(
       window, GradientSettings{.x = 0, .y = 0, .width = 390, .height = 10, .top = 0, .bottom = 255});
+
+  // 6. The preview image and its chain.
+  preview_ = std::make_unique<PicturePreview>(*form_);
 }
 
 TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {
   // Children first, the window element last.
+  preview_.reset();
   strip_.reset();
   form_.reset();
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "folder/picture_preview.h"
 #include "platform/forms.h"
 #include "platform/points.h"
 
@@ -18,6 +19,12 @@ public:
 
   TopWindow& form() { return *form_; }
 
+  // The picture preview's entry, for the settings panel's onPicture and the
+  // settings loader's iconarea_image reading.
+  void doPreview(const Value& v) {
+    if (preview_) preview_->doPreview(v);
+  }
+
   static constexpr int kWidth = 368;
   static constexpr int kHeight = 329;
   static constexpr COLORREF kColour = 128;
@@ -26,6 +33,7 @@ private:
   // The window is made first and freed last.
   std::unique_ptr<TopWindow> form_;
   std::unique_ptr<GradientPanel> strip_;
+  std::unique_ptr<PicturePreview> preview_;
 };
 
 // The first command-line argument asks only for the information message.

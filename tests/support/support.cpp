@@ -293,6 +293,13 @@ COLORREF clientPixel(HWND w, int x, int y) {
   return screenPixel(p.x, p.y);
 }
 
+bool showInFront(HWND w, int x, int y, COLORREF colour) {
+  ShowWindow(w, SW_SHOWNORMAL);
+  SetForegroundWindow(w);
+  UpdateWindow(w);
+  return waitFor([&] { return IsWindowVisible(w) && clientPixel(w, x, y) == colour; });
+}
+
 // ---- input ---------------------------------------------------------------
 
 namespace {

@@ -71,6 +71,10 @@ RECT childRect(HWND child);  // in its parent's client coordinates
 COLORREF screenPixel(int x, int y);
 COLORREF clientPixel(HWND w, int x, int y);
 
+// Shows a top-level window of this thread in front and waits until the screen
+// shows `colour` at client point (x, y).
+bool showInFront(HWND w, int x, int y, COLORREF colour);
+
 // Real input.
 void mouseDown(int x, int y);
 void mouseMove(int x, int y);

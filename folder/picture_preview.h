@@ -1,0 +1,37 @@
+// The picture preview: the main window's chain that decodes a picture file
+// and shows it in the image view below the other controls, growing the window
+// to bring it into sight; a click on the picture shrinks the window back.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "folder/picture_decode.h"
+#include "platform/forms.h"
+#include "platform/handles.h"
+#include "platform/image_view.h"
+#include "platform/value.h"
+
+namespace qn {
+
+// The picture loader: the file at `path` decoded as `kind` into a bitmap; none
+// when the file gives no picture (damaged, a form not read, too large to have).
+OwnedBitmap loadPicture(const std::string& path, PictureKind kind);
+
+class PicturePreview {
+public:
+  explicit PicturePreview(TopWindow& form);
+
+  // The chain's entry: the value's text is the path of a picture file.
+  void doPreview(const Value& v);
+
+  ImageView& image() { return *image_; }
+
+  static constexpr int kShownHeight = 571;
+  static constexpr int kHiddenHeight = 329;
+
+private:
+  TopWindow& form_;
+  std::unique_ptr<ImageView> image_;
+};
+
+}  // namespace qn
