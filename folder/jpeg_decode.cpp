@@ -89,15 +89,9 @@ void readRows(j_decompress_ptr cinfo, PixelTarget& out, Decoded& done) {
   jpeg_start_decompress(cinfo);
   const bool inverted = cinfo->saw_Adobe_marker;
   while (cinfo->output_scanline < cinfo->output_height) {
-    uint32_t* row = pixels + size_t(cinfo->output_scanline) * width;
-    JSAMPROW rowPointer = reinterpret_cast<JSAMPROW>(row);
-    if (jpeg_read_scanlines(cinfo, &rowPointer, 1) != 1) return;
-    if (cmyk) {
-      cmykToBgrx(rowPointer, width, inverted);
-    } else {
-      // libjpeg leaves the X byte as it likes; the target wants 0 there.
-      for (JDIMENSION x = 0; x < width; ++x) row[x] &= 0xFFFFFF;
-    }
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + size_t(cinfo->output_scanline) * width);
+    if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return;
+    if (cmyk) cmykToBgrx(row, width, inverted);
     done.rows = done.rows + 1;
   }
 }
@@ -108,6 +102,9 @@ void readRows(j_decompress_ptr cinfo, PixelTarget& out, Decoded& done) {
 // would show nothing. Cut it at the start of that segment instead, so libjpeg
 // sees an early end and shows the scans that did arrive.
 size_t lengthWithoutCutSegment(const uint8_t* d, size_t size) {
+  // A file that ends in the end-of-image marker arrived whole; only a file cut
+  // short is walked through, so a whole one costs nothing here.
+  if (size >= 4 && d[size - 2] == 0xFF && d[size - 1] == 0xD9) return size;
   size_t i = 2;  // after the start-of-image marker
   while (i + 1 < size) {
     const uint8_t m = d[i + 1];

@@ -1,6 +1,5 @@
 // What every decoder fuzzer checks beyond the sanitizers: a decoder that says it
-// made a picture has written every one of its pixels (the target starts full of
-// garbage) and left each pixel's top byte 0.
+// made a picture has written every byte of every one of its pixels.
 #pragma once
 
 #include <cstdlib>
@@ -11,13 +10,8 @@ namespace qn::fuzz {
 
 template <typename Decode>
 int checkDecoder(Decode decode, const uint8_t* data, size_t size) {
-  samples::DirtyTarget out;
-  out.maxPixels = 1u << 18;  // bigger claims take the refusal path, and runs stay quick
-  if (decode(data, size, out)) {
-    if (out.asked == 0 || out.pixels.size() != size_t(out.width) * size_t(out.height)) std::abort();
-    for (uint32_t p : out.pixels)
-      if (p >> 24) std::abort();
-  }
+  // Bigger claims take the refusal path, and runs stay quick.
+  if (!samples::writesEveryPixel(decode, data, size, 1u << 18)) std::abort();
   return 0;
 }
 

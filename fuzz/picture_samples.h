@@ -18,18 +18,30 @@ namespace qn::samples {
 
 using Bytes = std::vector<uint8_t>;
 
-// Hands out memory full of garbage, as a target may, and counts the requests:
-// a pixel a decoder forgets to write shows as 0xCDCDCDCD.
+// Hands out memory full of garbage, as a target may, and counts the requests.
 struct DirtyTarget : PixelVector {
   int asked = 0;
+  uint32_t garbage = 0xCDCDCDCD;
   uint32_t* allocate(int w, int h) override {
     ++asked;
     uint32_t* p = PixelVector::allocate(w, h);
-    if (p) std::fill(pixels.begin(), pixels.end(), 0xCDCDCDCDu);
+    if (p) std::fill(pixels.begin(), pixels.end(), garbage);
     return p;
   }
-  uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
+
+// Decodes over garbage of two kinds: a decoder that writes every byte of every
+// pixel gives the same picture both times, and says so both times.
+template <typename Decode>
+bool writesEveryPixel(Decode decode, const uint8_t* data, size_t size, size_t maxPixels = 64u << 20) {
+  DirtyTarget first, second;
+  first.maxPixels = second.maxPixels = maxPixels;
+  second.garbage = 0x32323232;
+  const bool made = decode(data, size, first);
+  if (decode(data, size, second) != made) return false;
+  return !made || (first.asked > 0 && first.width == second.width && first.height == second.height &&
+                   first.pixels == second.pixels);
+}
 
 inline void put16(Bytes& b, unsigned v) {
   b.push_back(uint8_t(v));
@@ -47,8 +59,8 @@ inline void putRgb(Bytes& b, uint32_t c) {
 
 // ---- Bitmap files ----
 
-// A bottom-up BI_RGB bitmap file: 24 bits, or 8 bits with the given palette
-// (colour(x, y) then gives the palette index).
+// A bottom-up BI_RGB bitmap file: 24 or 32 bits, or 8 bits with the given
+// palette (colour(x, y) then gives the palette index).
 inline Bytes bmp(int width, int height, const std::function<uint32_t(int, int)>& colour,
                  int bitCount = 24, const std::vector<uint32_t>& palette = {}) {
   const size_t stride = (size_t(width) * bitCount + 31) / 32 * 4;
@@ -76,7 +88,8 @@ inline Bytes bmp(int width, int height, const std::function<uint32_t(int, int)>&
       if (bitCount == 8) {
         row[x] = uint8_t(v);
       } else {
-        row[3 * x] = uint8_t(v), row[3 * x + 1] = uint8_t(v >> 8), row[3 * x + 2] = uint8_t(v >> 16);
+        uint8_t* p = &row[size_t(x) * (bitCount / 8)];
+        p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16);
       }
     }
     b.insert(b.end(), row.begin(), row.end());

@@ -8,10 +8,12 @@
 
 namespace qn {
 
-// Where a decoder puts its pixels: 32-bit 0x00RRGGBB per pixel (little-endian
-// bytes B,G,R,0), rows top-down, stride = width * 4. The Win32 side hands out the
-// memory of a DIB section, so decoding writes straight into the bitmap that is
-// shown (no extra copy).
+// Where a decoder puts its pixels: 32-bit 0xXXRRGGBB per pixel (little-endian
+// bytes B,G,R,X), rows top-down, stride = width * 4. X is unused, as in a BI_RGB
+// bitmap: 0, or 0xFF where libjpeg fills it. The Win32 side hands out the memory
+// of a DIB section, so decoding writes straight into the bitmap that is shown
+// (no extra copy). 32 bits because that is what the screen takes: Wine's
+// stretching converts a 24-bit picture whole, on every paint.
 struct PixelTarget {
   virtual ~PixelTarget() = default;
   // Returns nullptr when a picture of that size cannot be had; the decoder then
@@ -26,6 +28,8 @@ struct PixelVector : PixelTarget {
   std::vector<uint32_t> pixels;
   size_t maxPixels = 64u << 20;
   uint32_t* allocate(int w, int h) override;
+  // The pixel as 0x00RRGGBB.
+  uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x] & 0xFFFFFF; }
 };
 
 // The largest picture any decoder asks for, in bytes of pixels: its stride and

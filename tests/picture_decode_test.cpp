@@ -20,11 +20,11 @@ using samples::Bytes;
 using samples::DirtyTarget;
 using samples::JpegKind;
 
-// Each channel within `tolerance` of the expected colour, and the top byte 0.
+// Each channel within `tolerance` of the expected colour.
 ::testing::AssertionResult near(uint32_t actual, uint32_t expected, int tolerance) {
   for (int shift = 0; shift <= 16; shift += 8) {
     const int a = actual >> shift & 0xFF, e = expected >> shift & 0xFF;
-    if (std::abs(a - e) > tolerance || (actual >> 24) != 0)
+    if (std::abs(a - e) > tolerance)
       return ::testing::AssertionFailure() << ::testing::PrintToString(std::vector<uint32_t>{actual, expected})
                                            << ": actual, expected";
   }
@@ -96,6 +96,7 @@ TEST(PictureSize, SizesThatCannotBeHadAreRefusedBeforeTheTargetIsAsked) {
       {uint64_t(1) << 29, 1, false},  // 2 GiB of pixels in one row
       {uint64_t(1) << 40, uint64_t(1) << 40, false},
       {~uint64_t(0), 2, false},
+      {24000, 24000, false},   // 2.3 GB
       {16384, 8192, true},     // 512 MiB: for the target to decide
       {1, 1, true},
   };
@@ -506,7 +507,7 @@ TEST(Jpeg, EveryKindShowsItsColoursAtFullSize) {
     ASSERT_TRUE(decodeJpeg(file.data(), file.size(), out));
     ASSERT_EQ(out.width, c.width);
     ASSERT_EQ(out.height, c.height);
-    for (uint32_t p : out.pixels) ASSERT_EQ(p >> 24, 0u);
+    EXPECT_TRUE(samples::writesEveryPixel(decodeJpeg, file.data(), file.size()));
     for (int i = 0; i < 6; ++i) {
       const uint32_t want = c.kind == JpegKind::Grey ? (kBlocks[i] >> 16) * 0x010101u : kBlocks[i];
       EXPECT_TRUE(near(out.at(8 + 16 * (i % 3), 8 + 16 * (i / 3)), want, 6)) << "block " << i;
@@ -553,7 +554,7 @@ TEST(Jpeg, FileCutShortAnywhereAfterItsHeaderStillGivesThePictureAtFullSize) {
       ASSERT_TRUE(decodeJpeg(file.data(), file.size(), out));
       ASSERT_EQ(out.width, 64);
       ASSERT_EQ(out.height, 64);
-      for (uint32_t p : out.pixels) ASSERT_EQ(p >> 24, 0u);
+      ASSERT_TRUE(samples::writesEveryPixel(decodeJpeg, file.data(), file.size()));
     }
   }
   // What arrived shows: the first rows of a baseline file cut in half.
