@@ -6,17 +6,18 @@
 
 namespace qn {
 
-OwnedBitmap loadPicture(const std::string& path, PictureKind kind) {
+OwnedBitmap loadPicture(const std::string& path, PictureKind kind, OwnedBitmap replaced) {
   std::vector<uint8_t> bytes;
   uint64_t fileSize = 0;
   if (kind == PictureKind::Bitmap) {
+    replaced.reset();
     if (!readFileStart(path, kBitmapHeadBytes, bytes, fileSize) ||
         !bitmapFileIsWhole(bytes.data(), bytes.size(), fileSize))
       return OwnedBitmap();
     return loadBitmapFile(path);
   }
   if (!readFileStart(path, kMaxPictureBytes, bytes, fileSize)) return OwnedBitmap();
-  DibTarget target;
+  DibTarget target(std::move(replaced));
   bool decoded = false;
   switch (kind) {
     case PictureKind::Icon: decoded = decodeIco(bytes.data(), bytes.size(), target); break;
@@ -39,9 +40,14 @@ void PicturePreview::doPreview(const Value& v) {
   if (!isExistingFile(path)) return;
   const PictureKind kind = pictureKind(pictureEnding(path));
   if (kind == PictureKind::None) return;
-  OwnedBitmap picture = loadPicture(path, kind);
-
-  image_->clear();
+  // The view is cleared before decoding, so a large picture on view and its
+  // successor are never held at once, and the successor may take over its
+  // memory. Nothing paints meanwhile: the old picture stays on the screen until
+  // the repaint that follows the decoding.
+  OwnedBitmap replaced = image_->takePicture();
+  if (shown_ == PictureKind::Bitmap) replaced.reset();
+  OwnedBitmap picture = loadPicture(path, kind, std::move(replaced));
+  shown_ = picture ? kind : PictureKind::None;
   image_->repaint();
   if (picture) {
     // The view takes the decoded bitmap itself: the chain would drop it next anyway.

@@ -15,7 +15,9 @@ namespace qn {
 
 // The picture loader: the file at `path` decoded as `kind` into a bitmap; none
 // when the file gives no picture (damaged, a form not read, too large to have).
-OwnedBitmap loadPicture(const std::string& path, PictureKind kind);
+// `replaced` is the picture this one replaces: when an earlier loadPicture
+// decoded it, its memory may be reused.
+OwnedBitmap loadPicture(const std::string& path, PictureKind kind, OwnedBitmap replaced = OwnedBitmap());
 
 class PicturePreview {
 public:
@@ -32,6 +34,9 @@ public:
 private:
   TopWindow& form_;
   std::unique_ptr<ImageView> image_;
+  // What made the view's picture: a bitmap file's picture is the system
+  // loader's, in the file's own form, and is never written over.
+  PictureKind shown_ = PictureKind::None;
 };
 
 }  // namespace qn

@@ -28,9 +28,11 @@ void ImageView::setPicture(OwnedBitmap picture) {
   pictureHeight_ = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
 }
 
-void ImageView::clear() {
-  picture_.reset();
+void ImageView::clear() { takePicture(); }
+
+OwnedBitmap ImageView::takePicture() {
   pictureWidth_ = pictureHeight_ = 0;
+  return std::move(picture_);
 }
 
 void ImageView::paint(HDC dc) {

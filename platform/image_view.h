@@ -20,7 +20,8 @@ public:
   // The view keeps the bitmap it is given (its own from then on).
   void setPicture(OwnedBitmap picture);
   void clear();
-  bool hasPicture() const { return bool(picture_); }
+  // Clears the view and hands over the bitmap it held (none if it held none).
+  OwnedBitmap takePicture();
 
   // A left click (pressed and released on the view).
   Event onClick;

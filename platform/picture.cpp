@@ -1,6 +1,7 @@
 #include "platform/picture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 namespace qn {
@@ -8,6 +9,17 @@ namespace qn {
 uint32_t* DibTarget::allocate(int width, int height) {
   bitmap_.reset();
   if (width <= 0 || height <= 0) return nullptr;
+  if (reusable_) {
+    DIBSECTION dib{};
+    if (GetObjectA(reusable_.get(), sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits &&
+        dib.dsBmih.biBitCount == 32 && dib.dsBmih.biCompression == BI_RGB &&
+        dib.dsBmih.biWidth == width && std::abs(dib.dsBmih.biHeight) == height) {
+      GdiFlush();  // nothing GDI still has queued may read the old pixels later
+      bitmap_ = std::move(reusable_);
+      return static_cast<uint32_t*>(dib.dsBm.bmBits);
+    }
+    reusable_.reset();
+  }
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;

@@ -12,15 +12,22 @@
 
 namespace qn {
 
-// Hands a decoder the pixels of a new top-down 32-bit DIB section, so the
-// decoded picture is the bitmap itself and is never copied.
+// Hands a decoder the pixels of a top-down 32-bit DIB section, so the decoded
+// picture is the bitmap itself and is never copied. `reusable` is a picture
+// that is being replaced, made by a DibTarget: when it has the new picture's
+// size its memory is written over instead of fresh memory being taken (under
+// Wine every first touch of a fresh page costs more than decoding into it);
+// otherwise it is let go before the new bitmap is made, so the two are never
+// held at once.
 class DibTarget : public PixelTarget {
 public:
+  explicit DibTarget(OwnedBitmap reusable = OwnedBitmap()) : reusable_(std::move(reusable)) {}
   uint32_t* allocate(int width, int height) override;
   // The bitmap, or none when nothing was allocated; the target no longer owns it.
   OwnedBitmap take() { return std::move(bitmap_); }
 
 private:
+  OwnedBitmap reusable_;
   OwnedBitmap bitmap_;
 };
 

@@ -270,6 +270,26 @@ TEST_F(Preview, ASecondPictureReplacesTheFirst) {
   show(save("second.bmp", qn::samples::bmp(20, 30, [](int, int) { return kBlue; })), kBlue);
   // The second is taller than wide: where the first reached, the colour shows now.
   EXPECT_EQ(view(5, 100), kMaroon);
+
+  // Pictures of the size of the one on view, each the right way up.
+  const auto halves = [](uint32_t top, uint32_t bottom) {
+    return [=](int, int y) { return y < 15 ? top : bottom; };
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+    uint32_t top, bottom;
+  } cases[] = {
+      {"rows bottom-up.bmp", qn::samples::bmp(20, 30, halves(kTeal, kGold), 32), kTeal, kGold},
+      {"after a bitmap file.pcx", pcx24(20, 30, halves(kBlue, kGold)), kBlue, kGold},
+      {"after a decoded one.pcx", pcx24(20, 30, halves(kGold, kTeal)), kGold, kTeal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    preview(save(c.name, c.file));
+    EXPECT_TRUE(viewShows(172, 20, screen(c.top)));
+    EXPECT_TRUE(viewShows(172, 180, screen(c.bottom)));
+  }
 }
 
 TEST_F(Preview, AClickOnThePictureShrinksTheWindowAndTheSamePictureGrowsItAgain) {
