@@ -223,6 +223,36 @@ Robot::Step recordAndPress(std::string* title, std::string* text, int id) {
   };
 }
 
+std::string fileNameBox(HWND dlg) {
+  // A combo box with an edit inside.
+  HWND box = GetDlgItem(dlg, 1148);
+  HWND edit = findChild(box, "Edit", nullptr);
+  return windowText(edit ? edit : box);
+}
+
+Robot::Step openFile(const std::string& path) {
+  return [path](HWND dlg) {
+    SetWindowTextA(GetDlgItem(dlg, 1148), path.c_str());
+    pressButton(IDOK)(dlg);
+  };
+}
+
+Robot::Step pickColour(ColourSeen* seen, COLORREF colour, bool ok) {
+  return [=](HWND dlg) {
+    SendMessageA(GetDlgItem(dlg, 719), BM_CLICK, 0, 0);  // "Define custom colours"
+    pump();
+    auto number = [&](int id) { return int(GetDlgItemInt(dlg, id, nullptr, FALSE)); };
+    seen->red = number(706);
+    seen->green = number(707);
+    seen->blue = number(708);
+    seen->owner = GetWindow(dlg, GW_OWNER);
+    SetDlgItemInt(dlg, 706, GetRValue(colour), FALSE);
+    SetDlgItemInt(dlg, 707, GetGValue(colour), FALSE);
+    SetDlgItemInt(dlg, 708, GetBValue(colour), FALSE);
+    pressButton(ok ? IDOK : IDCANCEL)(dlg);
+  };
+}
+
 // ---- windows and pixels ----------------------------------------------------
 
 namespace {
