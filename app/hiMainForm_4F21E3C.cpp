@@ -36,10 +36,14 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
   // 2.-3. The gradient strip along the top, wider than the window (clipped).
   strip_ = std::make_unique<GradientPanel>(
       window, GradientSettings{.x = 0, .y = 0, .width = 390, .height = 10, .top = 0, .bottom = 255});
+
+  // 9. The settings panel.
+  settings_ = std::make_unique<TClassChildGroupBox_4F16C40>(window);
 }
 
 TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {
   // Children first, the window element last.
+  settings_.reset();
   strip_.reset();
   form_.reset();
 }

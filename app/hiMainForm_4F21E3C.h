@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "folder/hiChildGroupBox_4F16C40.h"
 #include "platform/forms.h"
 #include "platform/points.h"
 
@@ -17,6 +18,7 @@ public:
   int run();
 
   TopWindow& form() { return *form_; }
+  TClassChildGroupBox_4F16C40& settingsPanel() { return *settings_; }
 
   static constexpr int kWidth = 368;
   static constexpr int kHeight = 329;
@@ -26,6 +28,7 @@ private:
   // The window is made first and freed last.
   std::unique_ptr<TopWindow> form_;
   std::unique_ptr<GradientPanel> strip_;
+  std::unique_ptr<TClassChildGroupBox_4F16C40> settings_;
 };
 
 // The first command-line argument asks only for the information message.

@@ -323,6 +323,15 @@ COLORREF clientPixel(HWND w, int x, int y) {
   return screenPixel(p.x, p.y);
 }
 
+bool showsAnywhere(HWND w, COLORREF c) {
+  RECT r;
+  GetClientRect(w, &r);
+  for (int y = 0; y < r.bottom; ++y)
+    for (int x = 0; x < r.right; ++x)
+      if (clientPixel(w, x, y) == c) return true;
+  return false;
+}
+
 // ---- input ---------------------------------------------------------------
 
 namespace {
@@ -344,6 +353,14 @@ void click(int x, int y) {
   mouseMove(x, y);
   mouseDown(x, y);
   mouseUp(x, y);
+}
+
+void pressKey(WORD vk) {
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = vk;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof keys[0]);
 }
 
 // ---- processes -------------------------------------------------------------

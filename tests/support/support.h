@@ -82,12 +82,16 @@ RECT childRect(HWND child);  // in its parent's client coordinates
 // A pixel as the screen shows it (the window must be on screen and on top).
 COLORREF screenPixel(int x, int y);
 COLORREF clientPixel(HWND w, int x, int y);
+// Whether the colour shows anywhere in the window's client area.
+bool showsAnywhere(HWND w, COLORREF c);
 
 // Real input.
 void mouseDown(int x, int y);
 void mouseMove(int x, int y);
 void mouseUp(int x, int y);
 void click(int x, int y);
+// A key pressed and let go.
+void pressKey(WORD vk);
 
 // Processes.
 struct Process {
