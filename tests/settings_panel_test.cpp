@@ -322,6 +322,10 @@ TEST_F(Panel, FolderButtonShowsTheChoiceAndReportsItOnce) {
   EXPECT_EQ(folders.size(), 1u);
   EXPECT_EQ(qt::windowText(control(110, 40)), folder);
   EXPECT_EQ(panel->FolderPath(), Value(folder));
+
+  // The same folder again is news again: its settings are read afresh.
+  chooseFolder(folder);
+  EXPECT_EQ(folders, (std::vector<std::string>{folder, folder}));
 }
 
 TEST_F(Panel, PictureButtonOkAndCancel) {
