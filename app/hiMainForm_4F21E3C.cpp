@@ -39,10 +39,15 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
 
   // 6. The preview image and its chain.
   preview_ = std::make_unique<PicturePreview>(*form_);
+
+  // 9. The settings panel; the pictures it reports go to the preview.
+  settings_ = std::make_unique<TClassChildGroupBox_4F16C40>(window);
+  settings_->onPicture.link([this](const Value& v) { doPreview(v); });
 }
 
 TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {
   // Children first, the window element last.
+  settings_.reset();
   preview_.reset();
   strip_.reset();
   form_.reset();

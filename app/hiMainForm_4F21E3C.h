@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "folder/hiChildGroupBox_4F16C40.h"
 #include "folder/picture_preview.h"
 #include "platform/forms.h"
 #include "platform/points.h"
@@ -18,6 +19,7 @@ public:
   int run();
 
   TopWindow& form() { return *form_; }
+  TClassChildGroupBox_4F16C40& settingsPanel() { return *settings_; }
 
   // The picture preview's entry, for the settings panel's onPicture and the
   // settings loader's iconarea_image reading.
@@ -34,6 +36,7 @@ private:
   std::unique_ptr<TopWindow> form_;
   std::unique_ptr<GradientPanel> strip_;
   std::unique_ptr<PicturePreview> preview_;
+  std::unique_ptr<TClassChildGroupBox_4F16C40> settings_;
 };
 
 // The first command-line argument asks only for the information message.

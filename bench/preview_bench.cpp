@@ -4,7 +4,8 @@
 // peak memory against the size of the decoded picture. Prints medians and
 // ratios; never fails on them.
 //   preview_bench [runs]
-#include <windows.h>
+#include "bench_util.h"
+
 #include <psapi.h>
 
 #include <algorithm>
@@ -24,23 +25,6 @@ namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr double kMiB = 1024.0 * 1024.0;
-
-double now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(frequency.QuadPart);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Something like a photograph: smooth light with fine texture, so the file
 // has a photograph's size and the decoder a photograph's work.
@@ -102,10 +86,10 @@ struct Window {
   double show(const std::string& path) {
     form.form().setOuterHeight(329);
     settle();
-    const double start = now();
+    const double start = bench::nowMs();
     form.doPreview(qn::Value(path));
     UpdateWindow(hwnd());
-    const double took = now() - start;
+    const double took = bench::nowMs() - start;
     RECT r;
     GetWindowRect(hwnd(), &r);
     if (r.bottom - r.top != 571) std::exit(1);
@@ -173,20 +157,20 @@ void compare(const char* kind, const std::string& jpeg, const std::string& small
   bareDecode(jpeg);  // warm the file cache and the code
   window.show(jpeg);
   for (int i = 0; i < runs; ++i) {
-    double start = now();
+    double start = bench::nowMs();
     bareDecode(jpeg);
-    bare.push_back(now() - start);
+    bare.push_back(bench::nowMs() - start);
     // The view holds a picture of another size: the new one takes fresh memory.
     window.show(small);
     fresh.push_back(window.show(jpeg));
     // The same picture again, as a folder's choice shows it twice.
     again.push_back(window.show(jpeg));
   }
-  const double b = median(bare), f = median(fresh), a = median(again);
+  const double b = bench::median(bare), f = bench::median(fresh), a = bench::median(again);
   std::printf("%s JPEG, %d x %d: %d runs each\n", kind, kWidth, kHeight, runs);
-  std::printf("  bare libjpeg-turbo decode                median %7.1f ms\n", b * 1000);
-  std::printf("  doPreview, after a picture of another size  median %7.1f ms  ratio %.3f\n", f * 1000, f / b);
-  std::printf("  doPreview, the same picture again         median %7.1f ms  ratio %.3f\n", a * 1000, a / b);
+  std::printf("  bare libjpeg-turbo decode                   median %7.1f ms\n", b);
+  std::printf("  doPreview, after a picture of another size  median %7.1f ms  ratio %.3f\n", f, f / b);
+  std::printf("  doPreview, the same picture again           median %7.1f ms  ratio %.3f\n", a, a / b);
   std::printf("  (target: ratio at most 1.25)\n");
 
   const double picture = double(kWidth) * kHeight * 4;

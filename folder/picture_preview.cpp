@@ -31,7 +31,7 @@ OwnedBitmap loadPicture(const std::string& path, PictureKind kind, OwnedBitmap r
 PicturePreview::PicturePreview(TopWindow& form) : form_(form) {
   // The view lies below the window's normal bottom edge, out of sight.
   image_ = std::make_unique<ImageView>(
-      form.hwnd(), ImageViewSettings{.x = 10, .y = 330, .width = 345, .height = 200, .colour = 128});
+      form.hwnd(), ImageViewSettings{.at = {.x = 10, .y = 330, .width = 345, .height = 200}, .colour = 128});
   image_->onClick.link([this](const Value&) { form_.setOuterHeight(kHiddenHeight); });
 }
 
@@ -48,12 +48,10 @@ void PicturePreview::doPreview(const Value& v) {
   if (shown_ == PictureKind::Bitmap) replaced.reset();
   OwnedBitmap picture = loadPicture(path, kind, std::move(replaced));
   shown_ = picture ? kind : PictureKind::None;
-  image_->repaint();
-  if (picture) {
-    // The view takes the decoded bitmap itself: the chain would drop it next anyway.
-    image_->setPicture(std::move(picture));
-    image_->repaint();
-  }
+  image_->clear();  // repaints
+  // The view keeps the decoded bitmap itself (and repaints): the chain would
+  // drop it next anyway.
+  if (picture) image_->setPicture(std::move(picture));
   form_.setOuterHeight(kShownHeight);
 }
 

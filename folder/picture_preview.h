@@ -8,7 +8,7 @@
 #include "folder/picture_decode.h"
 #include "platform/forms.h"
 #include "platform/handles.h"
-#include "platform/image_view.h"
+#include "platform/controls.h"
 #include "platform/value.h"
 
 namespace qn {
