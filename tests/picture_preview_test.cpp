@@ -305,3 +305,126 @@ TEST_F(Preview, AClickOnThePictureShrinksTheWindowAndTheSamePictureGrowsItAgain)
   SetWindowPos(hwnd, nullptr, 0, 0, start.right - start.left, 329, SWP_NOMOVE | SWP_NOZORDER);
   show(path, kTeal);
 }
+
+// ---- the program as a process --------------------------------------------
+
+namespace {
+
+// quillane.exe with its main window; pictures are chosen through the picture
+// button and its dialog, as a user would.
+class PreviewInTheProgram : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(qt::startProcess(program, "\"" + qt::quillaneExe() + "\""));
+    ASSERT_TRUE(qt::waitFor([&] {
+      return (main = qt::findProcessWindow(program.pi.dwProcessId, "Quillane v1.0")) != nullptr;
+    }, 30000));
+    SetForegroundWindow(main);
+    start = qt::windowRect(main);
+  }
+  void TearDown() override {
+    if (main) PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_NE(program.waitExit(30000), DWORD(STILL_ACTIVE));
+  }
+
+  POINT onScreen(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(main, &p);
+    return p;
+  }
+  // The picture button, then its dialog: the path typed and OK, or Cancel.
+  void choose(const std::string& path) {
+    const POINT button = onScreen(10 + 10 + 45, 20 + 115 + 10);
+    qt::click(button.x, button.y);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(qt::waitFor([&] {
+      return (dialog = qt::findProcessWindow(program.pi.dwProcessId, "Open Dialog", "#32770")) != nullptr;
+    }, 15000));
+    if (path.empty()) {
+      PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    } else {
+      SetWindowTextA(GetDlgItem(dialog, 1148), path.c_str());
+      PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    }
+    ASSERT_TRUE(qt::waitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 15000));
+  }
+  int height() const {
+    const RECT r = qt::windowRect(main);
+    return r.bottom - r.top;
+  }
+  bool heightBecomes(int expected) const {
+    const bool reached = qt::waitFor([&] { return height() == expected; }, 10000);
+    const RECT r = qt::windowRect(main);
+    return reached && r.left == start.left && r.top == start.top && r.right == start.right;
+  }
+  COLORREF view(int x, int y) const {
+    const POINT p = onScreen(kViewLeft + x, kViewTop + y);
+    return qt::screenPixel(p.x, p.y);
+  }
+  bool viewShows(COLORREF colour) const {
+    return qt::waitFor([&] { return view(172, 100) == colour; }, 10000);
+  }
+
+  qt::TempDir dir{"preview"};
+  qt::Process program;
+  HWND main = nullptr;
+  RECT start{};
+};
+
+std::string saveIn(const qt::TempDir& dir, const std::string& name, const Bytes& bytes) {
+  const std::string path = dir.file(name);
+  qt::writeFile(path, std::string(bytes.begin(), bytes.end()));
+  return path;
+}
+
+}  // namespace
+
+TEST_F(PreviewInTheProgram, AChosenPictureGrowsTheWindowAndAClickShrinksIt) {
+  const std::string gold = saveIn(dir, "gold.pcx", solidPcx(40, 30, kGold));
+  const std::string teal = saveIn(dir, "TEAL.JPG", qn::samples::jpeg(40, 30, [](int, int) { return kTeal; }));
+  ASSERT_EQ(height(), 329);
+
+  choose(gold);
+  EXPECT_TRUE(heightBecomes(571));
+  EXPECT_TRUE(viewShows(screen(kGold)));
+
+  // A click on the picture: back to 329, and the same picture grows it again.
+  const POINT picture = onScreen(kViewLeft + 172, kViewTop + 100);
+  qt::click(picture.x, picture.y);
+  EXPECT_TRUE(heightBecomes(329));
+  choose(gold);
+  EXPECT_TRUE(heightBecomes(571));
+  EXPECT_TRUE(viewShows(screen(kGold)));
+
+  // A second picture replaces the first; the window stays 571 high.
+  choose(teal);
+  EXPECT_TRUE(qt::waitFor([&] { return alike(view(172, 100), screen(kTeal), 6); }, 10000));
+  EXPECT_EQ(height(), 571);
+
+  // A picture of a kind the preview does not show, and a cancelled dialog,
+  // leave the preview as it was. The picture field shows when each chain has
+  // run: the preview is told after the field, the field's "Не выбрано" after
+  // the preview.
+  const std::string gif = saveIn(dir, "anim.gif", solidPcx(4, 4, kBlue));
+  choose(gif);
+  EXPECT_TRUE(qt::waitFor([&] { return qt::findChild(main, "Edit", gif.c_str()) != nullptr; }, 10000));
+  choose("");
+  EXPECT_TRUE(qt::waitFor([&] { return qt::findChild(main, "Edit", "Не выбрано") != nullptr &&
+                                       qt::findChild(main, "Edit", gif.c_str()) == nullptr; }, 10000));
+  EXPECT_EQ(height(), 571);
+  EXPECT_TRUE(alike(view(172, 100), screen(kTeal), 6));
+}
+
+TEST_F(PreviewInTheProgram, ADamagedBitmapFileShowsOnlyTheColourAndTheProgramGoesOn) {
+  // Its header promises 400 x 300 pixels; the file ends after 2000 bytes.
+  Bytes cut = qn::samples::bmp(400, 300, [](int x, int) { return uint32_t(x); });
+  cut.resize(2000);
+  choose(saveIn(dir, "gold.pcx", solidPcx(40, 30, kGold)));
+  EXPECT_TRUE(viewShows(screen(kGold)));
+  choose(saveIn(dir, "cut.bmp", cut));
+  EXPECT_TRUE(viewShows(kMaroon));
+  EXPECT_EQ(height(), 571);
+  EXPECT_TRUE(program.running());
+  choose(saveIn(dir, "teal.bmp", qn::samples::bmp(30, 20, [](int, int) { return kTeal; })));
+  EXPECT_TRUE(viewShows(screen(kTeal)));
+}
