@@ -325,6 +325,9 @@ protected:
   void TearDown() override {
     if (main) PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_NE(program.waitExit(30000), DWORD(STILL_ACTIVE));
+    // The pointer rests where the picture button was: the next window in that
+    // place would show the button raised under it.
+    qt::mouseMove(0, 0);
   }
 
   POINT onScreen(int x, int y) const {
