@@ -6,9 +6,9 @@
 #include <string>
 
 #include "folder/picture_decode.h"
+#include "platform/controls.h"
 #include "platform/forms.h"
 #include "platform/handles.h"
-#include "platform/controls.h"
 #include "platform/value.h"
 
 namespace qn {
@@ -25,8 +25,6 @@ public:
 
   // The chain's entry: the value's text is the path of a picture file.
   void doPreview(const Value& v);
-
-  ImageView& image() { return *image_; }
 
   static constexpr int kShownHeight = 571;
   static constexpr int kHiddenHeight = 329;
