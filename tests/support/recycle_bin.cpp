@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "support/support.h"
+#include "support/wine_drives.h"
 
 namespace qt {
 
@@ -29,22 +30,6 @@ std::string trashFolder() {
   std::string home = env("WINEHOMEDIR");  // "\??\Z:\home\user"
   if (home.rfind("\\??\\", 0) == 0) home = home.substr(4);
   return home + "\\.local\\share\\Trash";
-}
-
-// The Unix path of a Windows path, in UTF-8, as Wine writes it into its records.
-std::string unixPathOf(const std::string& windowsPath) {
-  using Fn = char*(CDECL*)(const WCHAR*);
-  auto fn = reinterpret_cast<Fn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!fn) return std::string();
-  int n = MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
-  std::wstring w(size_t(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, &w[0], n);
-  char* u = fn(w.c_str());
-  if (!u) return std::string();
-  std::string s(u);
-  HeapFree(GetProcessHeap(), 0, u);
-  return s;
 }
 
 std::string urlDecode(const std::string& s) {
@@ -73,7 +58,7 @@ std::string recordedPath(const std::string& infoFile) {
 
 std::vector<TrashEntry> trashEntriesOf(const std::string& windowsPath) {
   std::vector<std::pair<FILETIME, TrashEntry>> found;
-  std::string want = unixPathOf(windowsPath);
+  std::string want = unixPath(windowsPath);
   std::string trash = trashFolder();
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA((trash + "\\info\\*.trashinfo").c_str(), &fd);
