@@ -14,9 +14,9 @@ namespace qn {
 struct DriveListBoxSettings {
   int x = 0, y = 0, width = 0, height = 0;  // height of the closed box
   COLORREF colour = 0;
-  FontSpec font;
+  FontSpec font{};
   COLORREF fontColour = 0;
-  std::string hint;
+  std::string hint{};
 };
 
 class DriveListBox : public Window {
