@@ -73,21 +73,13 @@ private:
 };
 
 DriveListBox::DriveListBox(HWND parent, const DriveListBoxSettings& s)
-    : settings_(s), background_(s.colour) {
-  CreateArgs a;
-  a.className = "COMBOBOX";
-  a.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_HASSTRINGS;
-  a.x = s.x;
-  a.y = s.y;
-  a.width = s.width;
-  a.height = s.height + 200;  // room for the opened list
-  a.parent = parent;
-  create(a);
-  setFont(s.font);
-  // The closed box keeps the height it was given, whatever the font.
-  int field = s.height - 6;
-  if (field > 0) SendMessageA(hwnd(), CB_SETITEMHEIGHT, WPARAM(-1), field);
-  if (!s.hint.empty()) setHint(s.hint);
+    : list_(parent, DropDownListSettings{.at = s.at,
+                                         .colour = s.colour,
+                                         .textColour = s.textColour,
+                                         .font = s.font,
+                                         .flat = s.flat,
+                                         .hint = s.hint}) {
+  list_.onSelect.link([this](const Value&) { chosen(); });
   current_ = programDrive();
   rebuild();
   listener_ = std::make_unique<DeviceListener>(*this);
@@ -96,29 +88,24 @@ DriveListBox::DriveListBox(HWND parent, const DriveListBoxSettings& s)
 DriveListBox::~DriveListBox() = default;
 
 void DriveListBox::rebuild() {
-  if (!hwnd()) return;
-  SendMessageA(hwnd(), CB_RESETCONTENT, 0, 0);
+  list_.clear();
+  letters_.clear();
   DWORD mask = GetLogicalDrives();
   for (int i = 0; i < 26; ++i) {
     if (!(mask & (1u << i))) continue;
     char letter = char('A' + i);
-    std::string text = driveItemText(letter, volumeLabel(letter));
-    LRESULT at = SendMessageA(hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (at >= 0) SendMessageA(hwnd(), CB_SETITEMDATA, WPARAM(at), LPARAM(letter));
+    if (list_.add(driveItemText(letter, volumeLabel(letter))) >= 0) letters_.push_back(letter);
   }
   if (!select(current_)) {
-    LRESULT n = SendMessageA(hwnd(), CB_GETCOUNT, 0, 0);
-    if (n > 0) SendMessageA(hwnd(), CB_SETCURSEL, 0, 0);
+    if (!letters_.empty()) list_.select(0);
     current_ = selectedLetter();
   }
 }
 
 bool DriveListBox::select(char letter) {
-  if (!letter) return false;
-  LRESULT n = SendMessageA(hwnd(), CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i) {
-    if (char(SendMessageA(hwnd(), CB_GETITEMDATA, WPARAM(i), 0)) == letter) {
-      SendMessageA(hwnd(), CB_SETCURSEL, WPARAM(i), 0);
+  for (size_t i = 0; letter && i < letters_.size(); ++i) {
+    if (letters_[i] == letter) {
+      list_.select(int(i));
       return true;
     }
   }
@@ -126,9 +113,8 @@ bool DriveListBox::select(char letter) {
 }
 
 char DriveListBox::selectedLetter() const {
-  LRESULT i = SendMessageA(hwnd(), CB_GETCURSEL, 0, 0);
-  if (i < 0) return 0;
-  return char(SendMessageA(hwnd(), CB_GETITEMDATA, WPARAM(i), 0));
+  int i = list_.selected();
+  return i >= 0 && size_t(i) < letters_.size() ? letters_[size_t(i)] : 0;
 }
 
 Value DriveListBox::drive() const {
@@ -136,26 +122,19 @@ Value DriveListBox::drive() const {
   return Value(c ? std::string(1, c) + ":" : std::string());
 }
 
-void DriveListBox::onCommand(WORD code) {
-  if (code != CBN_SELCHANGE) return;
-  char chosen = selectedLetter();
-  if (!chosen) return;
-  if (!driveReady(chosen)) {
+void DriveListBox::chosen() {
+  char letter = selectedLetter();
+  if (!letter) return;
+  if (!driveReady(letter)) {
     // Back to the previous drive, or to C: when that one is not ready either;
     // going back is no choice of the user's and reports nothing.
     char back = current_ && driveReady(current_) ? current_ : 'C';
-    if (!select(back)) SendMessageA(hwnd(), CB_SETCURSEL, WPARAM(-1), 0);
+    if (!select(back)) list_.select(-1);
     current_ = selectedLetter();
     return;
   }
-  current_ = chosen;
+  current_ = letter;
   onDrive(drive());
-}
-
-HBRUSH DriveListBox::onCtlColor(HDC dc) {
-  SetTextColor(dc, settings_.fontColour);
-  SetBkColor(dc, settings_.colour);
-  return background_.get();
 }
 
 }  // namespace qn

@@ -5,46 +5,47 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/controls.h"
 #include "platform/points.h"
-#include "platform/window.h"
 
 namespace qn {
 
 struct DriveListBoxSettings {
-  int x = 0, y = 0, width = 0, height = 0;  // height of the closed box
+  Bounds at{};  // height: that of the closed box
   COLORREF colour = 0;
+  COLORREF textColour = 0;
   FontSpec font{};
-  COLORREF fontColour = 0;
+  bool flat = false;
   std::string hint{};
 };
 
-class DriveListBox : public Window {
+class DriveListBox {
 public:
   DriveListBox(HWND parent, const DriveListBoxSettings& s);
-  ~DriveListBox() override;
+  ~DriveListBox();
 
   // The user chose another drive: its upper-case letter and a colon.
   Event onDrive;
-  // The current drive in the same form ("" while the list is empty).
+  // The current drive in the same form ("" while nothing is chosen).
   Value drive() const;
 
   // Lists the drives anew, keeping the current one when it is still there.
   void rebuild();
 
-protected:
-  HBRUSH onCtlColor(HDC dc) override;
-  void onCommand(WORD code) override;
+  HWND hwnd() const { return list_.hwnd(); }
 
 private:
   class DeviceListener;
 
+  void chosen();
   bool select(char letter);  // false when the letter is not listed
   char selectedLetter() const;
 
-  DriveListBoxSettings settings_;
-  SolidBrush background_;
-  char current_ = 0;  // the drive the box shows, upper case
+  DropDownList list_;
+  std::vector<char> letters_;  // the drive of each item, upper case
+  char current_ = 0;           // the drive the box shows
   std::unique_ptr<DeviceListener> listener_;
 };
 
@@ -53,7 +54,7 @@ private:
 std::string driveItemText(char letter, const std::string& label);
 
 // A drive that is not ready: an empty disk drive (a removable or CD drive
-// whose volume cannot be read). Other drives, mapped letters included, are.
+// whose disk cannot be read). Other drives, mapped letters included, are.
 bool driveReady(char letter);
 
 }  // namespace qn

@@ -8,7 +8,9 @@
 
 #include "drives/drive_list_box.h"
 #include "drives/virtual_drive.h"
+#include "drives/virtual_drive_manager.h"
 #include "platform/forms.h"
+#include "support/hints.h"
 #include "support/support.h"
 #include "support/wine_drives.h"
 
@@ -96,11 +98,11 @@ protected:
     form = std::make_unique<qn::TopWindow>(qn::TopWindowSettings{
         .text = "drive box test", .width = 200, .height = 120, .colour = 128});
     box = std::make_unique<qn::DriveListBox>(
-        form->hwnd(), qn::DriveListBoxSettings{.x = 20, .y = 30, .width = 40, .height = 21,
+        form->hwnd(), qn::DriveListBoxSettings{.at = {20, 30, 40, 21},
                                                .colour = 128,
+                                               .textColour = 1017081,
                                                .font = {.size = 7, .bold = true},
-                                               .fontColour = 1017081,
-                                               .hint = "Выбор виртуального диска для удаления"});
+                                               .flat = true});
     box->onDrive.link([this](const Value& v) { reports.push_back(v.toText()); });
     ShowWindow(form->hwnd(), SW_SHOW);
     qt::pump();
@@ -221,4 +223,162 @@ TEST_F(DriveBox, AnEmptyDiskDriveIsRefusedWithoutAReport) {
   choose('e');
   EXPECT_EQ(box->drive(), Value("C:"));
   EXPECT_EQ(reports, std::vector<std::string>{"D:"});
+}
+
+// ---- the drive row in its group box ------------------------------------------
+
+namespace {
+// What a message box showed, as the robot found it.
+struct Question {
+  std::string caption, text;
+  HWND owner = nullptr;
+  bool icon = true, yes = false, no = false, ok = true, cancel = true;
+};
+qt::Robot::Step answer(Question* q, int button) {
+  return [=](HWND dlg) {
+    q->caption = qt::windowText(dlg);
+    q->text = qt::windowText(GetDlgItem(dlg, 0xFFFF));
+    q->owner = GetWindow(dlg, GW_OWNER);
+    HWND icon = GetDlgItem(dlg, 1088);
+    q->icon = icon && IsWindowVisible(icon) && SendMessageA(icon, STM_GETICON, 0, 0);
+    auto shown = [&](int id) { return GetDlgItem(dlg, id) && IsWindowVisible(GetDlgItem(dlg, id)); };
+    q->yes = shown(IDYES);
+    q->no = shown(IDNO);
+    q->ok = shown(IDOK);
+    q->cancel = shown(IDCANCEL);
+    qt::pressButton(button)(dlg);
+  };
+}
+
+HWND childAt(HWND parent, const char* cls, int left, int top) {
+  for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    RECT r = qt::childRect(w);
+    if (qt::className(w) == cls && r.left == left && r.top == top) return w;
+  }
+  return nullptr;
+}
+
+class DriveRow : public Drives {
+protected:
+  void SetUp() override {
+    Drives::SetUp();
+    owner = std::make_unique<qn::TopWindow>(
+        qn::TopWindowSettings{.text = "Quillane v1.0", .width = 368, .height = 329, .colour = 128});
+    group = std::make_unique<qn::GroupBox>(
+        owner->hwnd(), qn::GroupBoxSettings{.at = {10, 20, 346, 262}, .colour = 128});
+    row = std::make_unique<qn::VirtualDriveManager>(group->hwnd(), owner->hwnd());
+    ShowWindow(owner->hwnd(), SW_SHOWNORMAL);
+    SetForegroundWindow(owner->hwnd());
+    qt::waitFor([&] { return IsWindowVisible(owner->hwnd()); });
+    tick = qt::findChild(group->hwnd(), "Button", "Диск");
+    letters = childAt(group->hwnd(), "ComboBox", 165, 60);
+    drives = childAt(group->hwnd(), "ComboBox", 295, 60);
+  }
+  void TearDown() override {
+    row.reset();
+    group.reset();
+    owner.reset();
+    Drives::TearDown();
+  }
+  static void type(HWND combo, char c) { SendMessageA(combo, WM_CHAR, WPARAM(c | 0x20), 0); }
+
+  std::unique_ptr<qn::TopWindow> owner;
+  std::unique_ptr<qn::GroupBox> group;
+  std::unique_ptr<qn::VirtualDriveManager> row;
+  HWND tick = nullptr, letters = nullptr, drives = nullptr;
+};
+}  // namespace
+
+TEST_F(DriveRow, FourControlsInTheirPlacesWithTheirTextsAndHints) {
+  ASSERT_TRUE(tick && letters && drives);
+  HWND label = qt::findChild(group->hwnd(), "Static", "Удалить диск > ");
+  ASSERT_TRUE(label);
+  struct Place {
+    HWND w;
+    RECT want;
+  };
+  for (const Place& p : {Place{tick, {110, 66, 165, 81}}, Place{letters, {165, 60, 205, 81}},
+                         Place{label, {210, 66, 294, 81}}, Place{drives, {295, 60, 335, 81}}}) {
+    RECT r = qt::childRect(p.w);
+    EXPECT_EQ(r.left, p.want.left) << qt::windowText(p.w);
+    EXPECT_EQ(r.top, p.want.top) << qt::windowText(p.w);
+    EXPECT_EQ(r.right, p.want.right) << qt::windowText(p.w);
+    EXPECT_EQ(r.bottom, p.want.bottom) << qt::windowText(p.w);
+  }
+  EXPECT_EQ(SendMessageA(tick, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(row->driveTicked(), Value(0));
+  EXPECT_TRUE(GetWindowLongA(label, GWL_STYLE) & SS_RIGHT);
+
+  std::vector<std::string> items;
+  for (LRESULT i = 0, n = SendMessageA(letters, CB_GETCOUNT, 0, 0); i < n; ++i) {
+    char buf[16] = {0};
+    SendMessageA(letters, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
+    items.push_back(buf);
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"Q:", "X:", "Y:", "W:", "V:", "U:", "T:", "S:", "R:",
+                                             "P:", "O:", "N:", "M:", "L:", "K:"}));
+  EXPECT_EQ(qt::windowText(letters), "Q:");
+  EXPECT_EQ(row->letter(), Value("Q:"));
+
+  EXPECT_EQ(qt::hintOf(tick), "Сделать выбранную папку виртуальным диском");
+  EXPECT_EQ(qt::hintOf(letters), "Выбор буквы для виртуального диска.");
+  EXPECT_EQ(qt::hintOf(drives), "Выбор виртуального диска для удаления");
+}
+
+TEST_F(DriveRow, CreateTakesTheLetterBoxsLetterAtThatMoment) {
+  std::string folder = dir.sub("папка диска");
+  row->Create(Value(folder));
+  EXPECT_EQ(qt::dosTarget("Q:"), "\\??\\" + folder);
+  type(letters, 'k');
+  EXPECT_EQ(row->letter(), Value("K:"));
+  row->Create(Value(folder));
+  EXPECT_EQ(qt::dosTarget("K:"), "\\??\\" + folder);
+
+  SendMessageA(tick, BM_CLICK, 0, 0);
+  EXPECT_EQ(row->driveTicked(), Value(1));
+}
+
+TEST_F(DriveRow, ChoosingADriveAsksAndYesRemovesExactlyItsMapping) {
+  std::string kept = dir.sub("kept"), removed = dir.sub("removed"), gone = dir.sub("gone");
+  qn::createVirtualDrive("X:", kept);
+  qn::createVirtualDrive("K:", removed);
+  qn::createVirtualDrive("Q:", gone);
+  RemoveDirectoryA(gone.c_str());
+  qt::announceDeviceChange(true, 'X');
+  std::string cTarget = qt::dosTarget("C:");
+
+  qt::Robot robot;
+  Question q;
+  robot.then(answer(&q, IDNO));
+  type(drives, 'x');
+  ASSERT_TRUE(robot.done());
+  EXPECT_EQ(q.text, "Хотите удалить виртуальный диск X:");
+  EXPECT_EQ(q.caption, "Delet virtual drive X:");
+  EXPECT_EQ(q.owner, owner->hwnd());
+  EXPECT_TRUE(q.yes && q.no);
+  EXPECT_FALSE(q.ok || q.cancel);
+  EXPECT_FALSE(q.icon);
+  EXPECT_EQ(qt::dosTarget("X:"), "\\??\\" + kept);  // No keeps it
+  EXPECT_EQ(qt::dosTarget("K:"), "\\??\\" + removed);
+
+  struct Case {
+    char letter;
+    std::string before, after;
+  };
+  const Case cases[] = {
+      {'k', "\\??\\" + removed, ""},            // Yes removes it
+      {'c', cTarget, cTarget},                  // a real disk is left alone
+      {'q', "\\??\\" + gone, "\\??\\" + gone},  // its folder is gone: left alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letter);
+    const char letter[] = {char(c.letter & ~0x20), ':', 0};
+    ASSERT_EQ(qt::dosTarget(letter), c.before);
+    robot.then(answer(&q, IDYES));
+    type(drives, c.letter);
+    ASSERT_TRUE(robot.done());
+    EXPECT_EQ(q.caption, std::string("Delet virtual drive ") + letter);
+    EXPECT_EQ(qt::dosTarget(letter), c.after);
+  }
+  EXPECT_EQ(qt::dosTarget("X:"), "\\??\\" + kept);
 }
