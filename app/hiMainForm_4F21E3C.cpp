@@ -36,10 +36,25 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
   // 2.-3. The gradient strip along the top, wider than the window (clipped).
   strip_ = std::make_unique<GradientPanel>(
       window, GradientSettings{.x = 0, .y = 0, .width = 390, .height = 10, .top = 0, .bottom = 255});
+
+  // 5. The settings loader (a chosen folder enables Apply and loads its values)
+  // and the undo chain.
+  loader_ = std::make_unique<SettingsLoader>(SettingsLoaderLinks{
+      .doEnableApply = [this](const Value& v) { commandPanel_->doEnableApply(v); },
+  });
+  undo_ = std::make_unique<UndoChain>(window, Var());
+
+  // 8. The command panel along the bottom.
+  commandPanel_ = std::make_unique<TClassChildPanel_4F272C4>(window);
+  commandPanel_->onExit.link([this](const Value&) { form_->close(); });
+  commandPanel_->onUndo.link([this](const Value& v) { undo_->run(v); });
 }
 
 TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {
   // Children first, the window element last.
+  commandPanel_.reset();
+  undo_.reset();
+  loader_.reset();
   strip_.reset();
   form_.reset();
 }

@@ -3,6 +3,9 @@
 #pragma once
 #include <memory>
 
+#include "app/panels/hiChildPanel_4F272C4.h"
+#include "folder/settings_loader.h"
+#include "folder/undo_chain.h"
 #include "platform/forms.h"
 #include "platform/points.h"
 
@@ -26,6 +29,9 @@ private:
   // The window is made first and freed last.
   std::unique_ptr<TopWindow> form_;
   std::unique_ptr<GradientPanel> strip_;
+  std::unique_ptr<SettingsLoader> loader_;
+  std::unique_ptr<UndoChain> undo_;
+  std::unique_ptr<TClassChildPanel_4F272C4> commandPanel_;
 };
 
 // The first command-line argument asks only for the information message.

@@ -104,6 +104,11 @@ LRESULT TopWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
+    case WM_SIZE:
+      // Docked controls follow the edges.
+      for (HWND c = GetWindow(hwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (Window* w = fromHandle(c)) w->onParentSized(LOWORD(lp), HIWORD(lp));
+      break;
     case WM_CLOSE:
       if (settings_.hideOnClose) hide();
       else close();
