@@ -8,6 +8,7 @@
 #include "app/hiMainForm_4F21E3C.h"
 #include "app/panels/hiChildPanel_4F272C4.h"
 #include "support/hints.h"
+#include "support/recycle_bin.h"
 #include "support/support.h"
 
 using qn::Value;
@@ -50,8 +51,20 @@ struct Running {
 }  // namespace
 
 TEST(CommandPanel, TheFourButtonsAsTheProgramShowsThem) {
+  // The program starts in a folder of C:, where "\Desktop.ini" is a file that
+  // an Undo without a chosen folder must not touch.
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, cwd);
+  qt::TempDir start;
+  ASSERT_TRUE(SetCurrentDirectoryA(start.path().c_str()));
+  const std::string victim = start.path().substr(0, 3) + "Desktop.ini";
+  const bool existed = qt::fileExists(victim);
+  if (!existed) qt::writeFile(victim, "[x]\r\nk=v\r\n");
+  const std::string bytes = qt::readFile(victim);
   Running app;
-  ASSERT_TRUE(app.start());
+  bool started = app.start();
+  SetCurrentDirectoryA(cwd);
+  ASSERT_TRUE(started);
   HWND panel = panelOf(app.main);
   ASSERT_TRUE(panel);
   EXPECT_EQ(GetParent(panel), app.main);
@@ -88,6 +101,10 @@ TEST(CommandPanel, TheFourButtonsAsTheProgramShowsThem) {
     qt::click(c.x, c.y);
   }
   EXPECT_FALSE(qt::waitFor([&] { return !app.p.running(); }, 1500));
+  EXPECT_EQ(qt::readFile(victim), bytes);
+  EXPECT_TRUE(qt::trashEntriesOf(victim).empty());
+  qt::dropAllFromTrash(victim);
+  if (!existed) DeleteFileA(victim.c_str());
 
   // Exit ends the program.
   POINT exit = app.centreOf(qt::findChild(panel, "Button", "Свалить"));
