@@ -59,22 +59,31 @@ void removeWineDrive(char letter) {
 }
 
 namespace {
+struct WindowsOf {
+  DWORD pid;
+  std::vector<HWND> found;
+};
 BOOL CALLBACK collect(HWND w, LPARAM lp) {
-  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+  auto* s = reinterpret_cast<WindowsOf*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->pid) s->found.push_back(w);
   return TRUE;
 }
 }  // namespace
 
-void announceDeviceChange(bool arrived, char letter, bool volume) {
+void announceDeviceChange(bool arrived, char letter, bool volume, DWORD pid) {
   DEV_BROADCAST_VOLUME vol{};
   vol.dbcv_size = sizeof vol;
   vol.dbcv_devicetype = volume ? DBT_DEVTYP_VOLUME : DBT_DEVTYP_PORT;
   vol.dbcv_unitmask = 1u << ((letter | 0x20) - 'a');
-  std::vector<HWND> windows;
-  EnumThreadWindows(GetCurrentThreadId(), collect, reinterpret_cast<LPARAM>(&windows));
-  for (HWND w : windows)
-    SendMessageA(w, WM_DEVICECHANGE, arrived ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
-                 reinterpret_cast<LPARAM>(&vol));
+  WindowsOf windows{pid ? pid : GetCurrentProcessId(), {}};
+  EnumWindows(collect, reinterpret_cast<LPARAM>(&windows));
+  for (HWND w : windows.found) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(w, WM_DEVICECHANGE, arrived ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                        reinterpret_cast<LPARAM>(&vol), SMTO_ABORTIFHUNG, 10000, &result);
+  }
 }
 
 std::string unixPath(const std::string& windowsPath) {

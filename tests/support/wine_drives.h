@@ -1,6 +1,8 @@
 // Drives a test can add to Wine for a while: CD drives, with or without a disc,
 // through Wine's mount manager (what winecfg does).
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 namespace qt {
@@ -10,10 +12,10 @@ bool defineCdDrive(char letter, const std::string& discUnixFolder = std::string(
 // Takes the letter away again.
 void removeWineDrive(char letter);
 
-// Tells this process's top-level windows, as Windows tells every program, that
-// a volume (drive letter) arrived or left; another kind of device when volume
-// is false.
-void announceDeviceChange(bool arrived, char letter, bool volume = true);
+// Tells a process's top-level windows, hidden ones included, as Windows tells
+// every program, that a volume (drive letter) arrived or left; another kind of
+// device when volume is false. pid 0: this process.
+void announceDeviceChange(bool arrived, char letter, bool volume = true, DWORD pid = 0);
 
 // The Unix path of a Windows path (UTF-8), as Wine sees it.
 std::string unixPath(const std::string& windowsPath);
