@@ -37,21 +37,35 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
   strip_ = std::make_unique<GradientPanel>(
       window, GradientSettings{.x = 0, .y = 0, .width = 390, .height = 10, .top = 0, .bottom = 255});
 
-  // 5. The settings loader (a chosen folder enables Apply and loads its values)
-  // and the undo chain.
+  // 5. The settings loader: a chosen folder enables Apply and hands the
+  // folder's current values to the settings panel (the picture to the preview
+  // first). The undo chain works on the panel's folder.
   loader_ = std::make_unique<SettingsLoader>(SettingsLoaderLinks{
+      .desktopIni = [this] { return settings_->DesktopIni(); },
       .doEnableApply = [this](const Value& v) { commandPanel_->doEnableApply(v); },
+      .doPreview = {},
+      .doPicOpen = [this](const Value& v) { settings_->doPicOpen(v); },
+      .doIcoOpen = [this](const Value& v) { settings_->doIcoOpen(v); },
+      .doTextColorOpen = [this](const Value& v) { settings_->doTextColorOpen(v); },
+      .doTextBackgroundColorOpen = [this](const Value& v) { settings_->doTextBackgroundColorOpen(v); },
+      .doInfoTipOpen = [this](const Value& v) { settings_->doInfoTipOpen(v); },
   });
-  undo_ = std::make_unique<UndoChain>(window, Var());
+  undo_ = std::make_unique<UndoChain>(window, [this] { return settings_->FolderPath(); });
 
   // 8. The command panel along the bottom.
   commandPanel_ = std::make_unique<TClassChildPanel_4F272C4>(window);
+  commandPanel_->onApply.link([this](const Value& v) { settings_->doApply(v); });
   commandPanel_->onExit.link([this](const Value&) { form_->close(); });
   commandPanel_->onUndo.link([this](const Value& v) { undo_->run(v); });
+
+  // 9. The settings panel.
+  settings_ = std::make_unique<TClassChildGroupBox_4F16C40>(window);
+  settings_->onFolder.link([this](const Value& v) { loader_->onFolder(v); });
 }
 
 TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {
   // Children first, the window element last.
+  settings_.reset();
   commandPanel_.reset();
   undo_.reset();
   loader_.reset();

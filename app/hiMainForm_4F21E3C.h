@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/panels/hiChildPanel_4F272C4.h"
+#include "folder/hiChildGroupBox_4F16C40.h"
 #include "folder/settings_loader.h"
 #include "folder/undo_chain.h"
 #include "platform/forms.h"
@@ -20,6 +21,7 @@ public:
   int run();
 
   TopWindow& form() { return *form_; }
+  TClassChildGroupBox_4F16C40& settingsPanel() { return *settings_; }
 
   static constexpr int kWidth = 368;
   static constexpr int kHeight = 329;
@@ -32,6 +34,7 @@ private:
   std::unique_ptr<SettingsLoader> loader_;
   std::unique_ptr<UndoChain> undo_;
   std::unique_ptr<TClassChildPanel_4F272C4> commandPanel_;
+  std::unique_ptr<TClassChildGroupBox_4F16C40> settings_;
 };
 
 // The first command-line argument asks only for the information message.

@@ -2,16 +2,17 @@
 
 namespace qn {
 
-Panel::Panel(HWND parent, const PanelSettings& s) : settings_(s), colour_(s.colour) {
+PlainPanel::PlainPanel(HWND parent, const PlainPanelSettings& s)
+    : settings_(s), colour_(s.colour) {
   createChild(parent, s.at, nullptr, WS_CLIPSIBLINGS, "", WS_EX_CONTROLPARENT);
   setFont(s.font);
 }
 
-void Panel::onParentSized(int width, int height) {
+void PlainPanel::onParentSized(int width, int height) {
   if (settings_.dockBottom) setBounds(0, height - settings_.at.height, width, settings_.at.height);
 }
 
-LRESULT Panel::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT PlainPanel::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_ERASEBKGND) {
     RECT r;
     GetClientRect(hwnd(), &r);

@@ -6,16 +6,16 @@
 
 namespace qn {
 
-struct PanelSettings {
+struct PlainPanelSettings {
   Bounds at{};
   COLORREF colour = 0;
   FontSpec font{};
   bool dockBottom = false;
 };
 
-class Panel : public Control {
+class PlainPanel : public Control {
 public:
-  Panel(HWND parent, const PanelSettings& s);
+  PlainPanel(HWND parent, const PlainPanelSettings& s);
 
   void onParentSized(int width, int height) override;
 
@@ -23,7 +23,7 @@ protected:
   LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-  PanelSettings settings_;
+  PlainPanelSettings settings_;
   SolidBrush colour_;
 };
 

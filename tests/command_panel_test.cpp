@@ -91,7 +91,9 @@ TEST(CommandPanel, TheFourButtonsAsTheProgramShowsThem) {
     EXPECT_EQ(qt::clientPixel(w, 1, 4), RGB(255, 0, 0));
     EXPECT_EQ(qt::clientPixel(w, 3, 18), RGB(255, 0, 0));
     // A disabled button takes no mouse, so shows no hint (Apply's: below).
-    if (b.enabled) EXPECT_EQ(qt::hintOf(w), b.hint);
+    if (b.enabled) {
+      EXPECT_EQ(qt::hintOf(w), b.hint);
+    }
   }
 
   // Apply is disabled before any folder is chosen: a click does nothing; Undo

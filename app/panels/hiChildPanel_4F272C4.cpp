@@ -26,7 +26,7 @@ FlatButtonSettings commandButton(int left, const char* caption, const char* hint
 }  // namespace
 
 TClassChildPanel_4F272C4::TClassChildPanel_4F272C4(HWND mainWindow)
-    : panel_(mainWindow, PanelSettings{.at = {0, 285, 368, 44},
+    : panel_(mainWindow, PlainPanelSettings{.at = {0, 285, 368, 44},
                                        .colour = 128,
                                        .font = {.size = 8},
                                        .dockBottom = true}) {

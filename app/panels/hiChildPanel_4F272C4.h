@@ -26,7 +26,7 @@ public:
   HWND hwnd() const { return panel_.hwnd(); }
 
 private:
-  Panel panel_;
+  PlainPanel panel_;
   std::unique_ptr<FlatButton> exit_, undo_, about_, apply_;
 };
 
