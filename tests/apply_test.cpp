@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/hiMainForm_4F21E3C.h"
 #include "folder/apply_chain.h"
 #include "folder/editors/hiMultiElementEx_4ED7E2C.h"
 #include "support/shell_watch.h"
 #include "support/support.h"
+#include "support/wine_drives.h"
 
 using qn::Value;
 
@@ -169,4 +171,46 @@ TEST(Apply, TheDriveStepComesLastAndOnlyWhenTicked) {
   p.ticked = 0;
   p.chain.doApply();
   EXPECT_EQ(p.drives.size(), 1u);
+}
+
+// ---- through the program's own panel and editors ---------------------------
+
+TEST(ApplyInTheMainWindow, AFolderWithoutSettingsAfterOneWithThemAndTheDriveTick) {
+  qt::TempDir dir;
+  const std::string first = dir.sub("с настройками"), second = dir.sub("без настроек");
+  qt::writeFile(first + "\\Desktop.ini",
+                std::string("[.ShellClassInfo]\r\nIconFile=C:\\i.ico\r\nInfoTip=первая\r\n[") +
+                    kView + "]\r\niconarea_image=C:\\p.jpg\r\nIconArea_Text=16711680\r\n"
+                    "IconArea_TextBackground=65280\r\n");
+  qt::removeAllMappings("Q:");
+  qn::TClassMainForm_4F21E3C form;
+  HWND main = form.form().hwnd();
+  ShowWindow(main, SW_SHOWNORMAL);
+  HWND folderButton = qt::findChild(main, "Button", "ПАПКА >>");
+  HWND apply = qt::findChild(main, "Button", "Попрет");
+  HWND tick = qt::findChild(main, "Button", "Диск");
+  ASSERT_TRUE(folderButton && apply && tick);
+  for (const std::string& folder : {first, second}) {
+    qt::Robot robot;
+    robot.then(qt::chooseFolder(folder));
+    SendMessageA(folderButton, BM_CLICK, 0, 0);
+    ASSERT_TRUE(robot.done());
+  }
+  ASSERT_TRUE(IsWindowEnabled(apply));
+  SendMessageA(tick, BM_CLICK, 0, 0);
+  SendMessageA(apply, BM_CLICK, 0, 0);
+
+  // Every key of the second folder as read from it; the background colour is
+  // the one the first folder had, which its editor still holds.
+  const std::string ini = qn::desktopIniOf(second);
+  EXPECT_EQ(qt::sectionLines(ini, kView),
+            (Lines{"iconarea_image=", "IconArea_Text=0", "IconArea_TextBackground=65280"}));
+  EXPECT_EQ(qt::sectionLines(ini, ".ShellClassInfo"),
+            (Lines{"IconFile=", "IconIndex=0", "InfoTip="}));
+  EXPECT_EQ(qt::sectionLines(ini, "About"), Lines{"Made by=" + qn::ApplyChain::signature()});
+  EXPECT_EQ(fileAttributes(ini), DWORD(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(isSystem(second));
+  // The letter box was left alone: Q:.
+  EXPECT_EQ(qt::dosTarget("Q:"), "\\??\\" + second);
+  qt::removeAllMappings("Q:");
 }
