@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/system_library.h"
+
 namespace qn {
 
 void FileRemover::remove(const Value& file) {
@@ -17,7 +19,9 @@ void FileRemover::remove(const Value& file) {
   op.pFrom = from.c_str();
   op.pTo = nullptr;
   op.fFlags = settings_.flags;
-  SHFileOperationA(&op);
+  static const auto operate =
+      systemFunction<decltype(&SHFileOperationA)>("shell32.dll", "SHFileOperationA");
+  if (operate) operate(&op);
 }
 
 }  // namespace qn
