@@ -33,13 +33,20 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
   form_->setFont(FontSpec{});
   HWND window = form_->hwnd();
 
-  // 2.-3. The gradient strip along the top, wider than the window (clipped).
+  // 2. The components: the greeting character is loaded and shown already.
+  greeting_ = std::make_unique<GreetingAgent>();
+
+  // 3. The gradient strip along the top, wider than the window (clipped).
   strip_ = std::make_unique<GradientPanel>(
       window, GradientSettings{.x = 0, .y = 0, .width = 390, .height = 10, .top = 0, .bottom = 255});
+
+  // 4. The greeting's phrase and its two timers, started.
+  greeting_->start();
 }
 
 TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {
   // Children first, the window element last.
+  greeting_.reset();
   strip_.reset();
   form_.reset();
 }

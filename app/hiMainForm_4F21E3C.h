@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "app/panels/greeting_agent.h"
 #include "platform/forms.h"
 #include "platform/points.h"
 
@@ -26,6 +27,7 @@ private:
   // The window is made first and freed last.
   std::unique_ptr<TopWindow> form_;
   std::unique_ptr<GradientPanel> strip_;
+  std::unique_ptr<GreetingAgent> greeting_;
 };
 
 // The first command-line argument asks only for the information message.
