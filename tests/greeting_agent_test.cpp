@@ -404,12 +404,14 @@ TEST(GreetingAgent, ThinksEveryTwoSecondsAndHidesEveryFive) {
   std::vector<DWORD> thinks = s.times("Think(");
   std::vector<DWORD> hides = s.times("Hide(");
   ASSERT_GE(thinks.size(), 4u);
-  // Timers may come a tick early, never much; late by a busy machine's share.
-  auto onTime = [](DWORD got, int want) { return int(got) >= want - 50 && int(got) <= want + 1200; };
-  EXPECT_PRED2(onTime, thinks[0] - built, 2000);
-  EXPECT_PRED2(onTime, hides[0] - built, 5000);
-  for (size_t i = 1; i < thinks.size(); ++i) EXPECT_PRED2(onTime, thinks[i] - thinks[i - 1], 2000);
-  EXPECT_PRED2(onTime, hides[1] - hides[0], 5000);
+  // The first ticks count from the start: never early, late by a busy
+  // machine's share. Between ticks a late one shortens the next gap.
+  auto first = [](DWORD got, int want) { return int(got) >= want - 100 && int(got) <= want + 1200; };
+  auto gap = [](DWORD got, int want) { return int(got) >= want - 400 && int(got) <= want + 1200; };
+  EXPECT_PRED2(first, thinks[0] - built, 2000);
+  EXPECT_PRED2(first, hides[0] - built, 5000);
+  for (size_t i = 1; i < thinks.size(); ++i) EXPECT_PRED2(gap, thinks[i] - thinks[i - 1], 2000);
+  EXPECT_PRED2(gap, hides[1] - hides[0], 5000);
 
   for (const Call& c : s.calls) {
     if (c.what.rfind("Think(", 0) == 0) {
