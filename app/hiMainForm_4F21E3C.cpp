@@ -42,10 +42,14 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
 
   // 4. The greeting's phrase and its two timers, started.
   greeting_->start();
+
+  // 7. The about window, a window of its own above this one; hidden until asked for.
+  about_ = std::make_unique<TClassChildFormEx_4F2963C>(window);
 }
 
 TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {
   // Children first, the window element last.
+  about_.reset();
   greeting_.reset();
   strip_.reset();
   form_.reset();

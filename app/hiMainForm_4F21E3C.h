@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/panels/greeting_agent.h"
+#include "app/panels/hiChildFormEx_4F2963C.h"
 #include "platform/forms.h"
 #include "platform/points.h"
 
@@ -18,6 +19,7 @@ public:
   int run();
 
   TopWindow& form() { return *form_; }
+  TClassChildFormEx_4F2963C& about() { return *about_; }
 
   static constexpr int kWidth = 368;
   static constexpr int kHeight = 329;
@@ -28,6 +30,7 @@ private:
   std::unique_ptr<TopWindow> form_;
   std::unique_ptr<GradientPanel> strip_;
   std::unique_ptr<GreetingAgent> greeting_;
+  std::unique_ptr<TClassChildFormEx_4F2963C> about_;
 };
 
 // The first command-line argument asks only for the information message.
