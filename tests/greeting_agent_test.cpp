@@ -399,6 +399,8 @@ TEST(GreetingAgent, ThinksEveryTwoSecondsAndHidesEveryFive) {
   const Script& s = agent.script;
   auto form = std::make_unique<qn::TClassMainForm_4F21E3C>();
   DWORD built = GetTickCount();
+  // The about window open meanwhile changes nothing for the timers.
+  form->about().Do_Visible();
   ASSERT_TRUE(qt::waitFor([&] { return s.count("Hide(false)") >= 2; }, 20000));
 
   std::vector<DWORD> thinks = s.times("Think(");
