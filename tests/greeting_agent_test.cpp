@@ -397,6 +397,8 @@ TEST(GreetingAgent, BuildingTheMainWindowLoadsPlacesAndShowsTheCharacter) {
 TEST(GreetingAgent, ThinksEveryTwoSecondsAndHidesEveryFive) {
   StandIn agent;
   const Script& s = agent.script;
+  // The timers start somewhere inside the construction.
+  DWORD building = GetTickCount();
   auto form = std::make_unique<qn::TClassMainForm_4F21E3C>();
   DWORD built = GetTickCount();
   // The about window open meanwhile changes nothing for the timers.
@@ -408,10 +410,12 @@ TEST(GreetingAgent, ThinksEveryTwoSecondsAndHidesEveryFive) {
   ASSERT_GE(thinks.size(), 4u);
   // The first ticks count from the start: never early, late by a busy
   // machine's share. Between ticks a late one shortens the next gap.
-  auto first = [](DWORD got, int want) { return int(got) >= want - 100 && int(got) <= want + 1200; };
+  auto first = [&](DWORD at, int want) {
+    return int(at - building) >= want - 30 && int(at - built) <= want + 1200;
+  };
   auto gap = [](DWORD got, int want) { return int(got) >= want - 400 && int(got) <= want + 1200; };
-  EXPECT_PRED2(first, thinks[0] - built, 2000);
-  EXPECT_PRED2(first, hides[0] - built, 5000);
+  EXPECT_PRED2(first, thinks[0], 2000);
+  EXPECT_PRED2(first, hides[0], 5000);
   for (size_t i = 1; i < thinks.size(); ++i) EXPECT_PRED2(gap, thinks[i] - thinks[i - 1], 2000);
   EXPECT_PRED2(gap, hides[1] - hides[0], 5000);
 
