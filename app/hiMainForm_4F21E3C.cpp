@@ -45,10 +45,14 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
 
   // 7. The about window, a window of its own above this one; hidden until asked for.
   about_ = std::make_unique<TClassChildFormEx_4F2963C>(window);
+
+  // 9. The settings panel.
+  settings_ = std::make_unique<TClassChildGroupBox_4F16C40>(window);
 }
 
 TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {
   // Children first, the window element last.
+  settings_.reset();
   about_.reset();
   greeting_.reset();
   strip_.reset();

@@ -5,6 +5,7 @@
 
 #include "app/panels/greeting_agent.h"
 #include "app/panels/hiChildFormEx_4F2963C.h"
+#include "folder/hiChildGroupBox_4F16C40.h"
 #include "platform/forms.h"
 #include "platform/points.h"
 
@@ -20,6 +21,7 @@ public:
 
   TopWindow& form() { return *form_; }
   TClassChildFormEx_4F2963C& about() { return *about_; }
+  TClassChildGroupBox_4F16C40& settingsPanel() { return *settings_; }
 
   static constexpr int kWidth = 368;
   static constexpr int kHeight = 329;
@@ -31,6 +33,7 @@ private:
   std::unique_ptr<GradientPanel> strip_;
   std::unique_ptr<GreetingAgent> greeting_;
   std::unique_ptr<TClassChildFormEx_4F2963C> about_;
+  std::unique_ptr<TClassChildGroupBox_4F16C40> settings_;
 };
 
 // The first command-line argument asks only for the information message.

@@ -498,6 +498,10 @@ LRESULT FlatButton::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
       hot_ = false;
       InvalidateRect(hwnd(), nullptr, FALSE);
       break;
+    case WM_ENABLE:
+      // A disabled button hears no more of the pointer: start afresh.
+      if (!wp) hot_ = false;
+      break;
     case WM_ERASEBKGND:
       return 1;
     default:

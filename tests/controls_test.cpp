@@ -64,14 +64,6 @@ OwnedBitmap columns(int w, int h, std::vector<COLORREF> colours) {
   return b;
 }
 
-bool anyPixel(HWND w, COLORREF c) {
-  RECT r;
-  GetClientRect(w, &r);
-  for (int y = 0; y < r.bottom; ++y)
-    for (int x = 0; x < r.right; ++x)
-      if (qt::clientPixel(w, x, y) == c) return true;
-  return false;
-}
 }  // namespace
 
 TEST_F(Controls, AreChildWindowsOfTheBoxWithTheirCaptionsAndPlaces) {
@@ -132,7 +124,7 @@ TEST_F(Controls, PaintTheirOwnColours) {
   show();
 
   EXPECT_TRUE(shows(box->hwnd(), 5, 30, kMaroon));
-  EXPECT_TRUE(anyPixel(box->hwnd(), kRed)) << "the caption is drawn in its colour";
+  EXPECT_TRUE(qt::showsAnywhere(box->hwnd(), kRed)) << "the caption is drawn in its colour";
   EXPECT_TRUE(shows(opaque.hwnd(), 3, 7, kOrange));
   EXPECT_TRUE(shows(clear.hwnd(), 140, 8, kMaroon)) << "a transparent label shows its parent";
   EXPECT_TRUE(shows(field.hwnd(), 200, 10, kOrange));
@@ -204,11 +196,7 @@ TEST_F(Controls, DropDownListKeepsItsHeightAndReportsTheUsersChoice) {
   list.select(0);
 
   SetFocus(list.hwnd());
-  INPUT keys[2] = {};
-  keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = VK_DOWN;
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, keys, sizeof keys[0]);
+  qt::pressKey(VK_DOWN);
   ASSERT_TRUE(qt::waitFor([&] { return !chosen.empty(); }, 5000));
   EXPECT_EQ(chosen[0], 1);
   EXPECT_EQ(list.selectedText(), "X:");
@@ -281,7 +269,7 @@ TEST_F(Controls, FlatButtonIsFlatRaisedUnderThePointerAndSunkenWhenPressed) {
   EXPECT_EQ(qt::clientPixel(b, 89, 10), kPurple);
   EXPECT_EQ(qt::clientPixel(b, 1, 10), kRed) << "the face";
   EXPECT_EQ(button.look(), FlatButton::Look::Normal);
-  EXPECT_TRUE(anyPixel(b, 15793151)) << "the caption";
+  EXPECT_TRUE(qt::showsAnywhere(b, 15793151)) << "the caption";
 
   POINT over = screenPoint(b, 45, 10);
   qt::mouseMove(over.x, over.y);
@@ -306,8 +294,8 @@ TEST_F(Controls, FlatButtonIsFlatRaisedUnderThePointerAndSunkenWhenPressed) {
   button.setEnabled(false);
   EXPECT_EQ(button.look(), FlatButton::Look::Disabled);
   qt::pump();
-  EXPECT_TRUE(qt::waitFor([&] { return anyPixel(b, GetSysColor(COLOR_BTNSHADOW)); }, 5000));
-  EXPECT_FALSE(anyPixel(b, 15793151));
+  EXPECT_TRUE(qt::waitFor([&] { return qt::showsAnywhere(b, GetSysColor(COLOR_BTNSHADOW)); }, 5000));
+  EXPECT_FALSE(qt::showsAnywhere(b, 15793151));
   qt::click(over.x, over.y);
   qt::waitFor([] { return false; }, 300);
   EXPECT_EQ(clicks.size(), 1u);

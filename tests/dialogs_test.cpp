@@ -9,26 +9,10 @@
 using namespace qn;
 
 namespace {
-constexpr int kFileNameBox = 1148;
 constexpr int kFilterList = 1136;
-
-// The text of the file-name box (a combo box with an edit inside).
-std::string fileNameBox(HWND dlg) {
-  HWND box = GetDlgItem(dlg, kFileNameBox);
-  HWND edit = qt::findChild(box, "Edit", nullptr);
-  return qt::windowText(edit ? edit : box);
-}
 
 // The dialog opens a preset path's folder and shows the file's own name.
 std::string nameOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
-
-qt::Robot::Step openFile(const std::string& path) {
-  return [path](HWND dlg) {
-    HWND box = GetDlgItem(dlg, kFileNameBox);
-    SetWindowTextA(box, path.c_str());
-    qt::pressButton(IDOK)(dlg);
-  };
-}
 }  // namespace
 
 TEST(OpenFileDialog, FilterTextBecomesNulSeparatedEntries) {
@@ -53,10 +37,10 @@ TEST(OpenFileDialog, KeepsTheLastFileAndFilterEntryOfASuccessfulUse) {
   HWND owner = HWND(1);
   robot.then([&](HWND dlg) {
     title = qt::windowText(dlg);
-    shown = fileNameBox(dlg);
+    shown = qt::fileNameBox(dlg);
     filter = SendDlgItemMessageA(dlg, kFilterList, CB_GETCURSEL, 0, 0);
     owner = GetWindow(dlg, GW_OWNER);
-    openFile(first)(dlg);
+    qt::openFile(first)(dlg);
   });
   std::string path;
   ASSERT_TRUE(dialog.run(path));
@@ -68,12 +52,12 @@ TEST(OpenFileDialog, KeepsTheLastFileAndFilterEntryOfASuccessfulUse) {
 
   // The next use shows that file; choose the second filter entry this time.
   robot.then([&](HWND dlg) {
-    shown = fileNameBox(dlg);
+    shown = qt::fileNameBox(dlg);
     HWND list = GetDlgItem(dlg, kFilterList);
     SendMessageA(list, CB_SETCURSEL, 1, 0);
     SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(kFilterList, CBN_SELENDOK),
                  reinterpret_cast<LPARAM>(list));
-    openFile(second)(dlg);
+    qt::openFile(second)(dlg);
   });
   ASSERT_TRUE(dialog.run(path));
   EXPECT_EQ(shown, nameOf(first));
@@ -81,7 +65,7 @@ TEST(OpenFileDialog, KeepsTheLastFileAndFilterEntryOfASuccessfulUse) {
 
   // The entry chosen last is selected again; a cancel forgets the file.
   robot.then([&](HWND dlg) {
-    shown = fileNameBox(dlg);
+    shown = qt::fileNameBox(dlg);
     filter = SendDlgItemMessageA(dlg, kFilterList, CB_GETCURSEL, 0, 0);
     qt::pressButton(IDCANCEL)(dlg);
   });
@@ -92,7 +76,7 @@ TEST(OpenFileDialog, KeepsTheLastFileAndFilterEntryOfASuccessfulUse) {
   EXPECT_EQ(filter, 1);
 
   robot.then([&](HWND dlg) {
-    shown = fileNameBox(dlg);
+    shown = qt::fileNameBox(dlg);
     filter = SendDlgItemMessageA(dlg, kFilterList, CB_GETCURSEL, 0, 0);
     qt::pressButton(IDCANCEL)(dlg);
   });
@@ -110,7 +94,7 @@ TEST(OpenFileDialog, AFixedFileNameIsPresetEveryTime) {
   std::string shown;
   for (int i = 0; i < 2; ++i) {
     robot.then([&](HWND dlg) {
-      shown = fileNameBox(dlg);
+      shown = qt::fileNameBox(dlg);
       qt::pressButton(IDCANCEL)(dlg);
     });
     std::string path;
@@ -119,28 +103,6 @@ TEST(OpenFileDialog, AFixedFileNameIsPresetEveryTime) {
   }
 }
 
-namespace {
-struct ColourSeen {
-  int red = -1, green = -1, blue = -1;
-  HWND owner = HWND(1);
-};
-// Opens the custom part, reads the preset and answers with a colour (or Cancel).
-qt::Robot::Step colourStep(ColourSeen* seen, int r, int g, int b, bool ok) {
-  return [=](HWND dlg) {
-    SendMessageA(GetDlgItem(dlg, 719), BM_CLICK, 0, 0);
-    qt::pump();
-    auto number = [&](int id) { return std::stoi("0" + qt::windowText(GetDlgItem(dlg, id))); };
-    seen->red = number(706);
-    seen->green = number(707);
-    seen->blue = number(708);
-    seen->owner = GetWindow(dlg, GW_OWNER);
-    SetDlgItemInt(dlg, 706, r, FALSE);
-    SetDlgItemInt(dlg, 707, g, FALSE);
-    SetDlgItemInt(dlg, 708, b, FALSE);
-    qt::pressButton(ok ? IDOK : IDCANCEL)(dlg);
-  };
-}
-}  // namespace
 
 TEST(ColourDialog, OpensAtThePresetAndReturnsTheChoice) {
   struct Case {
@@ -156,8 +118,8 @@ TEST(ColourDialog, OpensAtThePresetAndReturnsTheChoice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.preset);
     qt::Robot robot;
-    ColourSeen seen;
-    robot.then(colourStep(&seen, c.r, c.g, c.b, c.ok));
+    qt::ColourSeen seen;
+    robot.then(qt::pickColour(&seen, RGB(c.r, c.g, c.b), c.ok));
     COLORREF chosen = 12345;
     EXPECT_EQ(chooseColour({.owner = nullptr, .preset = c.preset}, chosen), c.ok);
     EXPECT_EQ(seen.red, GetRValue(c.preset));

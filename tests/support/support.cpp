@@ -223,6 +223,36 @@ Robot::Step recordAndPress(std::string* title, std::string* text, int id) {
   };
 }
 
+std::string fileNameBox(HWND dlg) {
+  // A combo box with an edit inside.
+  HWND box = GetDlgItem(dlg, 1148);
+  HWND edit = findChild(box, "Edit", nullptr);
+  return windowText(edit ? edit : box);
+}
+
+Robot::Step openFile(const std::string& path) {
+  return [path](HWND dlg) {
+    SetWindowTextA(GetDlgItem(dlg, 1148), path.c_str());
+    pressButton(IDOK)(dlg);
+  };
+}
+
+Robot::Step pickColour(ColourSeen* seen, COLORREF colour, bool ok) {
+  return [=](HWND dlg) {
+    SendMessageA(GetDlgItem(dlg, 719), BM_CLICK, 0, 0);  // "Define custom colours"
+    pump();
+    auto number = [&](int id) { return int(GetDlgItemInt(dlg, id, nullptr, FALSE)); };
+    seen->red = number(706);
+    seen->green = number(707);
+    seen->blue = number(708);
+    seen->owner = GetWindow(dlg, GW_OWNER);
+    SetDlgItemInt(dlg, 706, GetRValue(colour), FALSE);
+    SetDlgItemInt(dlg, 707, GetGValue(colour), FALSE);
+    SetDlgItemInt(dlg, 708, GetBValue(colour), FALSE);
+    pressButton(ok ? IDOK : IDCANCEL)(dlg);
+  };
+}
+
 // ---- windows and pixels ----------------------------------------------------
 
 namespace {
@@ -293,6 +323,15 @@ COLORREF clientPixel(HWND w, int x, int y) {
   return screenPixel(p.x, p.y);
 }
 
+bool showsAnywhere(HWND w, COLORREF c) {
+  RECT r;
+  GetClientRect(w, &r);
+  for (int y = 0; y < r.bottom; ++y)
+    for (int x = 0; x < r.right; ++x)
+      if (clientPixel(w, x, y) == c) return true;
+  return false;
+}
+
 // ---- input ---------------------------------------------------------------
 
 namespace {
@@ -314,6 +353,14 @@ void click(int x, int y) {
   mouseMove(x, y);
   mouseDown(x, y);
   mouseUp(x, y);
+}
+
+void pressKey(WORD vk) {
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = vk;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof keys[0]);
 }
 
 // ---- processes -------------------------------------------------------------

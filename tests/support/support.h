@@ -61,6 +61,18 @@ Robot::Step pressButton(int id);
 // Records the dialog's title and its static text (a message box's text) first.
 Robot::Step recordAndPress(std::string* title, std::string* text, int id);
 
+// The open-file dialog: the text of its file-name box, and a step that types
+// a full path into that box and presses OK.
+std::string fileNameBox(HWND dialog);
+Robot::Step openFile(const std::string& path);
+// The colour dialog: a step that opens its custom part, notes the preset and
+// the owner, enters a colour and presses OK (or Cancel).
+struct ColourSeen {
+  int red = -1, green = -1, blue = -1;
+  HWND owner = HWND(1);
+};
+Robot::Step pickColour(ColourSeen* seen, COLORREF colour, bool ok = true);
+
 // Window probes.
 HWND findChild(HWND parent, const char* className, const char* text);  // recursive
 std::string windowText(HWND w);
@@ -70,12 +82,16 @@ RECT childRect(HWND child);  // in its parent's client coordinates
 // A pixel as the screen shows it (the window must be on screen and on top).
 COLORREF screenPixel(int x, int y);
 COLORREF clientPixel(HWND w, int x, int y);
+// Whether the colour shows anywhere in the window's client area.
+bool showsAnywhere(HWND w, COLORREF c);
 
 // Real input.
 void mouseDown(int x, int y);
 void mouseMove(int x, int y);
 void mouseUp(int x, int y);
 void click(int x, int y);
+// A key pressed and let go.
+void pressKey(WORD vk);
 
 // Processes.
 struct Process {

@@ -1,0 +1,38 @@
+#include "folder/editors/hiMultiElementEx_4EEA6BC.h"
+
+#include "folder/desktop_ini.h"
+
+namespace qn {
+
+TClassMultiElementEx_4EEA6BC::TClassMultiElementEx_4EEA6BC(HWND owner)
+    : owner_(owner),
+      iconFile_(textKey(kShellClassInfo, "IconFile")),
+      iconIndex_({.fileName = "", .section = kShellClassInfo, .key = "IconIndex",
+                  .mode = IniKeySettings::Mode::Integer}) {
+  linkEditorKey(iconFile_, iniIco, &held_);
+  // The index has no value input: it comes with the call.
+  linkEditorKey(iconIndex_, iniIco);
+}
+
+void TClassMultiElementEx_4EEA6BC::Ico(const Value&) {
+  if (!dialog_)
+    dialog_ = std::make_unique<OpenFileDialog>(OpenFileSettings{
+        .owner = owner_, .title = "Open Dialog", .filter = "All", .initialFolder = ".",
+        .fileName = "nul"});
+  std::string path;
+  if (!dialog_->run(path)) return;  // a cancel keeps what is held
+  held_ = Value(path);
+  EventFolder(held_);
+}
+
+void TClassMultiElementEx_4EEA6BC::DoIco(const Value& v) {
+  iconFile_.write(v);
+  iconIndex_.write(v);
+}
+
+void TClassMultiElementEx_4EEA6BC::onIcoOpen(const Value& v) {
+  held_ = v;
+  EventFolder(v);
+}
+
+}  // namespace qn
