@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "platform/system_library.h"
 #include "platform/ui_text.h"
 
 namespace qn {
@@ -13,10 +14,15 @@ std::string browseForFolder(const FolderBrowseSettings& s) {
   bi.pidlRoot = nullptr;
   bi.lpszTitle = title.c_str();
   bi.ulFlags = s.flags;
-  LPITEMIDLIST list = SHBrowseForFolderA(&bi);
+  static const auto browse =
+      systemFunction<decltype(&SHBrowseForFolderA)>("shell32.dll", "SHBrowseForFolderA");
+  static const auto pathOf =
+      systemFunction<decltype(&SHGetPathFromIDListA)>("shell32.dll", "SHGetPathFromIDListA");
+  if (!browse || !pathOf) return std::string();
+  LPITEMIDLIST list = browse(&bi);
   if (!list) return std::string();
   char path[261] = {0};
-  BOOL ok = SHGetPathFromIDListA(list, path);
+  BOOL ok = pathOf(list, path);
   CoTaskMemFree(list);
   return ok ? std::string(path) : std::string();
 }
@@ -50,7 +56,9 @@ bool OpenFileDialog::run(std::string& path) {
   o.lpstrInitialDir = settings_.initialFolder.c_str();
   o.lpstrTitle = title.c_str();
   o.Flags = kFlags;
-  if (!GetOpenFileNameA(&o)) {
+  static const auto open =
+      systemFunction<decltype(&GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
+  if (!open || !open(&o)) {
     lastFile_.clear();
     return false;
   }
@@ -69,7 +77,9 @@ bool chooseColour(const ColourDialogSettings& s, COLORREF& chosen) {
   cc.rgbResult = s.preset;
   cc.lpCustColors = custom;
   cc.Flags = CC_RGBINIT;
-  if (!ChooseColorA(&cc)) return false;
+  static const auto choose =
+      systemFunction<decltype(&ChooseColorA)>("comdlg32.dll", "ChooseColorA");
+  if (!choose || !choose(&cc)) return false;
   chosen = cc.rgbResult;
   return true;
 }
