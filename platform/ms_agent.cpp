@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/system_library.h"
+
 namespace qn {
 
 const CLSID kAgentControlClass = {
@@ -18,10 +20,36 @@ namespace {
 // of the component catches it and drops the rest of what it was doing.
 struct Refused {};
 
+// The automation helpers of oleaut32, looked up on first use: without Agent
+// (most systems) the program never needs that DLL, so it is not loaded at start.
+struct OleAut {
+  decltype(&SysAllocStringLen) allocString =
+      systemFunction<decltype(&SysAllocStringLen)>("oleaut32.dll", "SysAllocStringLen");
+  decltype(&SysFreeString) freeString =
+      systemFunction<decltype(&SysFreeString)>("oleaut32.dll", "SysFreeString");
+  decltype(&VariantClear) clear = systemFunction<decltype(&VariantClear)>("oleaut32.dll", "VariantClear");
+  decltype(&VariantChangeType) changeType =
+      systemFunction<decltype(&VariantChangeType)>("oleaut32.dll", "VariantChangeType");
+};
+const OleAut& oleAut() {
+  static const OleAut functions;
+  return functions;
+}
+
+void freeString(BSTR b) {
+  if (b && oleAut().freeString) oleAut().freeString(b);
+}
+
+void clearVariant(VARIANT* v) {
+  if (oleAut().clear) oleAut().clear(v);
+  v->vt = VT_EMPTY;
+}
+
 // The program's texts are code page 1251, whatever the system's code page.
 BSTR toBstr(const std::string& s) {
+  if (!oleAut().allocString) throw Refused{};
   int n = MultiByteToWideChar(1251, 0, s.data(), int(s.size()), nullptr, 0);
-  BSTR b = SysAllocStringLen(nullptr, UINT(n));
+  BSTR b = oleAut().allocString(nullptr, UINT(n));
   if (!b) throw Refused{};
   if (n) MultiByteToWideChar(1251, 0, s.data(), int(s.size()), b, n);
   return b;
@@ -29,14 +57,14 @@ BSTR toBstr(const std::string& s) {
 
 class Variant {
 public:
-  Variant() { VariantInit(&v_); }
-  ~Variant() { VariantClear(&v_); }
+  Variant() { v_.vt = VT_EMPTY; }
+  ~Variant() { clearVariant(&v_); }
   Variant(const Variant&) = delete;
   Variant& operator=(const Variant&) = delete;
   VARIANT* get() { return &v_; }
 
 private:
-  VARIANT v_;
+  VARIANT v_{};
 };
 
 // The arguments of one automation call, in the order the method lists them.
@@ -44,7 +72,7 @@ class Args {
 public:
   Args() = default;
   ~Args() {
-    for (VARIANT& v : list_) VariantClear(&v);
+    for (VARIANT& v : list_) clearVariant(&v);
   }
   Args(const Args&) = delete;
   Args& operator=(const Args&) = delete;
@@ -87,7 +115,7 @@ public:
 private:
   VARIANT& add() {
     list_.emplace_back();
-    VariantInit(&list_.back());
+    list_.back().vt = VT_EMPTY;
     return list_.back();
   }
   std::vector<VARIANT> list_;
@@ -105,9 +133,9 @@ void invoke(IDispatch* obj, const wchar_t* name, WORD flags, Args& args, VARIANT
   UINT argErr = 0;
   HRESULT hr = obj->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dp, result, &ei, &argErr);
   if (hr == DISP_E_EXCEPTION && ei.pfnDeferredFillIn) ei.pfnDeferredFillIn(&ei);
-  SysFreeString(ei.bstrSource);
-  SysFreeString(ei.bstrDescription);
-  SysFreeString(ei.bstrHelpFile);
+  freeString(ei.bstrSource);
+  freeString(ei.bstrDescription);
+  freeString(ei.bstrHelpFile);
   if (FAILED(hr)) throw Refused{};
 }
 
@@ -135,7 +163,7 @@ int number(IDispatch* obj, const wchar_t* name) {
   Variant r;
   Args none;
   invoke(obj, name, DISPATCH_PROPERTYGET, none, r.get());
-  if (FAILED(VariantChangeType(r.get(), r.get(), 0, VT_I4))) throw Refused{};
+  if (!oleAut().changeType || FAILED(oleAut().changeType(r.get(), r.get(), 0, VT_I4))) throw Refused{};
   return int(r.get()->lVal);
 }
 
