@@ -196,6 +196,15 @@ Memo::Memo(HWND parent, const MemoSettings& s)
                         .hint = s.hint},
            ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL) {}
 
+LRESULT Memo::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT r = Edit::onMessage(msg, wp, lp);
+  // A multi-line edit keeps Tab for itself; a read-only one has no use for it,
+  // so Tab and Shift+Tab move on from it as from any other control.
+  if (msg == WM_GETDLGCODE && (GetWindowLongA(hwnd(), GWL_STYLE) & ES_READONLY))
+    r &= ~LRESULT(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+  return r;
+}
+
 int Memo::firstVisibleLine() const {
   return hwnd() ? int(SendMessageA(hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0)) : 0;
 }

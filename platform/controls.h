@@ -136,6 +136,9 @@ public:
   Memo(HWND parent, const MemoSettings& s);
   // The first line shown at the top.
   int firstVisibleLine() const;
+
+protected:
+  LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 };
 
 // ---- check box ---------------------------------------------------------------

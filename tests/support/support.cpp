@@ -464,3 +464,61 @@ std::string testTool(const char* name) {
 }
 
 }  // namespace qt
+
+// ---- address handlers --------------------------------------------------------
+
+namespace qt {
+
+namespace {
+const char* const kSchemes[] = {"http", "https", "mailto"};
+
+// Wine's HKEY_CLASSES_ROOT is the machine's classes only.
+std::string commandKey(const char* scheme) {
+  return std::string("Software\\Classes\\") + scheme + "\\shell\\open\\command";
+}
+
+bool readDefault(const std::string& key, std::string* value) {
+  char buf[2048];
+  DWORD size = sizeof buf, type = 0;
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  bool ok = RegQueryValueExA(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) ==
+                ERROR_SUCCESS && type == REG_SZ;
+  RegCloseKey(k);
+  if (ok) value->assign(buf, strnlen(buf, size));
+  return ok;
+}
+
+void writeDefault(const std::string& key, const std::string& value) {
+  HKEY k = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                      nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 DWORD(value.size() + 1));
+  RegCloseKey(k);
+}
+}  // namespace
+
+AddressRecorder::AddressRecorder() : dir_("qn-addr") {
+  file_ = dir_.file("address.txt");
+  std::string command = "\"" + testTool("qn_recorder.exe") + "\" \"" + file_ + "\" \"%1\"";
+  for (const char* scheme : kSchemes) {
+    std::string old;
+    if (readDefault(commandKey(scheme), &old)) saved_.emplace_back(commandKey(scheme), old);
+    writeDefault(commandKey(scheme), command);
+  }
+}
+
+AddressRecorder::~AddressRecorder() {
+  for (const auto& [key, value] : saved_) writeDefault(key, value);
+}
+
+std::string AddressRecorder::next(int timeoutMs) {
+  if (!waitFor([&] { return fileExists(file_); }, timeoutMs)) return std::string();
+  std::string got = readFile(file_);
+  DeleteFileA(file_.c_str());
+  return got;
+}
+
+}  // namespace qt

@@ -112,3 +112,26 @@ std::string quillaneExe();   // the program under test, as a Windows path
 std::string testTool(const char* name);  // a helper program next to the tests
 
 }  // namespace qt
+
+namespace qt {
+
+// Makes qn_recorder the handler of web (http, https) and "mailto:" addresses
+// for as long as the object lives (the prefix's own handlers come back after):
+// what the shell opens lands in file().
+class AddressRecorder {
+public:
+  AddressRecorder();
+  ~AddressRecorder();
+  AddressRecorder(const AddressRecorder&) = delete;
+  AddressRecorder& operator=(const AddressRecorder&) = delete;
+  const std::string& file() const { return file_; }
+  // Waits for the next address handed over and takes it (empty when none came).
+  std::string next(int timeoutMs = 20000);
+
+private:
+  TempDir dir_;
+  std::string file_;
+  std::vector<std::pair<std::string, std::string>> saved_;  // key, former command
+};
+
+}  // namespace qt
