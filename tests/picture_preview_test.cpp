@@ -9,6 +9,7 @@
 
 #include "app/hiMainForm_4F21E3C.h"
 #include "fuzz/picture_samples.h"
+#include "support/remote.h"
 #include "support/support.h"
 
 namespace {
@@ -335,21 +336,19 @@ protected:
     ClientToScreen(main, &p);
     return p;
   }
-  // The picture button, then its dialog: the path typed and OK, or Cancel.
-  void choose(const std::string& path) {
-    const POINT button = onScreen(10 + 10 + 45, 20 + 115 + 10);
+  // A button of the settings panel (group box coordinates), then its dialog.
+  HWND openDialogOf(int x, int y) {
+    const POINT button = onScreen(10 + x + 45, 20 + y + 10);
     qt::click(button.x, button.y);
-    HWND dialog = nullptr;
-    ASSERT_TRUE(qt::waitFor([&] {
-      return (dialog = qt::findProcessWindow(program.pi.dwProcessId, "Open Dialog", "#32770")) != nullptr;
-    }, 15000));
-    if (path.empty()) {
-      PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
-    } else {
-      SetWindowTextA(GetDlgItem(dialog, 1148), path.c_str());
-      PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-    }
-    ASSERT_TRUE(qt::waitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 15000));
+    return qt::waitForDialog(program.pi.dwProcessId);
+  }
+  // The picture button: the path typed and OK, or Cancel.
+  void choose(const std::string& path) {
+    HWND dialog = openDialogOf(10, 115);
+    ASSERT_TRUE(dialog);
+    if (!path.empty()) SetWindowTextA(GetDlgItem(dialog, 1148), path.c_str());
+    qt::pressIn(dialog, path.empty() ? IDCANCEL : IDOK);
+    ASSERT_TRUE(qt::waitClosed(dialog));
   }
   int height() const {
     const RECT r = qt::windowRect(main);
@@ -430,4 +429,25 @@ TEST_F(PreviewInTheProgram, ADamagedBitmapFileShowsOnlyTheColourAndTheProgramGoe
   EXPECT_TRUE(program.running());
   choose(saveIn(dir, "teal.bmp", qn::samples::bmp(30, 20, [](int, int) { return kTeal; })));
   EXPECT_TRUE(viewShows(screen(kTeal)));
+}
+
+TEST_F(PreviewInTheProgram, AChosenFoldersPictureShowsAtOnce) {
+  const std::string folder = dir.sub("photos.2009");
+  const std::string picture = saveIn(dir, "Sea.Pcx", solidPcx(60, 40, kBlue));
+  qt::writeFile(folder + "\\Desktop.ini",
+                "[{BE098140-A513-11D0-A3A4-00C04FD706EC}]\r\niconarea_image=" + picture + "\r\n");
+  HWND browse = openDialogOf(10, 40);
+  ASSERT_TRUE(browse);
+  ASSERT_TRUE(qt::chooseFolderIn(browse, folder));
+  ASSERT_TRUE(qt::waitClosed(browse));
+  EXPECT_TRUE(heightBecomes(571));
+  EXPECT_TRUE(viewShows(screen(kBlue)));
+  EXPECT_TRUE(qt::waitFor([&] { return qt::findChild(main, "Edit", picture.c_str()) != nullptr; }, 10000));
+  // The command panel went down with the bottom edge: rows 527 to 570.
+  HWND apply = qt::findChild(main, "Button", "Попрет");
+  ASSERT_TRUE(apply);
+  RECT panel = qt::windowRect(GetParent(apply));
+  MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&panel), 2);
+  EXPECT_EQ(panel.top, 527);
+  EXPECT_EQ(panel.bottom, 571);
 }
