@@ -47,8 +47,8 @@ std::vector<uint8_t> readAll(const std::string& path) {
 }
 
 // What a program that only decodes would do: read the file, decode it at full
-// size in colour into one buffer.
-size_t bareDecode(const std::string& path) {
+// size in colour into one buffer, by default in libjpeg's own RGB.
+size_t bareDecode(const std::string& path, J_COLOR_SPACE space = JCS_RGB) {
   const std::vector<uint8_t> file = readAll(path);
   jpeg_decompress_struct cinfo{};
   jpeg_error_mgr err;
@@ -56,6 +56,7 @@ size_t bareDecode(const std::string& path) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
   jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = space;
   jpeg_start_decompress(&cinfo);
   const size_t stride = size_t(cinfo.output_width) * cinfo.output_components;
   std::vector<uint8_t> pixels(stride * cinfo.output_height);
@@ -153,25 +154,33 @@ double peakGrowth(const std::string& what, const std::string& jpeg, const std::s
 void compare(const char* kind, const std::string& jpeg, const std::string& small, const std::string& folder,
              int runs) {
   Window window;
-  std::vector<double> bare, fresh, again;
+  std::vector<double> bare, bare32, fresh, again;
   bareDecode(jpeg);  // warm the file cache and the code
   window.show(jpeg);
   for (int i = 0; i < runs; ++i) {
     double start = bench::nowMs();
     bareDecode(jpeg);
     bare.push_back(bench::nowMs() - start);
+    start = bench::nowMs();
+    bareDecode(jpeg, JCS_EXT_BGRX);
+    bare32.push_back(bench::nowMs() - start);
     // The view holds a picture of another size: the new one takes fresh memory.
     window.show(small);
     fresh.push_back(window.show(jpeg));
     // The same picture again, as a folder's choice shows it twice.
     again.push_back(window.show(jpeg));
   }
-  const double b = bench::median(bare), f = bench::median(fresh), a = bench::median(again);
+  const double b = bench::median(bare), b32 = bench::median(bare32);
+  const double f = bench::median(fresh), a = bench::median(again);
   std::printf("%s JPEG, %d x %d: %d runs each\n", kind, kWidth, kHeight, runs);
   std::printf("  bare libjpeg-turbo decode                   median %7.1f ms\n", b);
   std::printf("  doPreview, after a picture of another size  median %7.1f ms  ratio %.3f\n", f, f / b);
   std::printf("  doPreview, the same picture again           median %7.1f ms  ratio %.3f\n", a, a / b);
   std::printf("  (target: ratio at most 1.25)\n");
+  // Where the time goes: the bitmap's 32-bit pixels (what the screen takes
+  // without converting) against libjpeg's 24-bit RGB, beside the rest.
+  std::printf("  bare decode into 32-bit pixels              median %7.1f ms  ratio %.3f; doPreview over it %.3f\n",
+              b32, b32 / b, f / b32);
 
   const double picture = double(kWidth) * kHeight * 4;
   std::printf("  peak memory over the decoded picture (%.1f MiB as a 32-bit bitmap; target at most 2.2):\n",
