@@ -43,17 +43,43 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
   // 4. The greeting's phrase and its two timers, started.
   greeting_->start();
 
-  // 7. The about window, a window of its own above this one; hidden until asked for.
-  about_ = std::make_unique<TClassChildFormEx_4F2963C>(window);
+  // 5. The settings loader: a chosen folder enables Apply and hands the
+  // folder's current values to the settings panel (the picture to the preview
+  // first). The undo chain works on the panel's folder.
+  loader_ = std::make_unique<SettingsLoader>(SettingsLoaderLinks{
+      .desktopIni = [this] { return settings_->DesktopIni(); },
+      .doEnableApply = [this](const Value& v) { commandPanel_->doEnableApply(v); },
+      .doPreview = {},
+      .doPicOpen = [this](const Value& v) { settings_->doPicOpen(v); },
+      .doIcoOpen = [this](const Value& v) { settings_->doIcoOpen(v); },
+      .doTextColorOpen = [this](const Value& v) { settings_->doTextColorOpen(v); },
+      .doTextBackgroundColorOpen = [this](const Value& v) { settings_->doTextBackgroundColorOpen(v); },
+      .doInfoTipOpen = [this](const Value& v) { settings_->doInfoTipOpen(v); },
+  });
+  undo_ = std::make_unique<UndoChain>(window, [this] { return settings_->FolderPath(); });
+
+  // 7. The about window, a window of its own; hidden until asked for.
+  about_ = std::make_unique<TClassChildFormEx_4F2963C>();
+
+  // 8. The command panel along the bottom.
+  commandPanel_ = std::make_unique<TClassChildPanel_4F272C4>(window);
+  commandPanel_->onApply.link([this](const Value& v) { settings_->doApply(v); });
+  commandPanel_->onExit.link([this](const Value&) { form_->close(); });
+  commandPanel_->onAbout.link(about_->work("Do_Visible"));
+  commandPanel_->onUndo.link([this](const Value& v) { undo_->run(v); });
 
   // 9. The settings panel.
   settings_ = std::make_unique<TClassChildGroupBox_4F16C40>(window);
+  settings_->onFolder.link([this](const Value& v) { loader_->onFolder(v); });
 }
 
 TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {
   // Children first, the window element last.
   settings_.reset();
+  commandPanel_.reset();
   about_.reset();
+  undo_.reset();
+  loader_.reset();
   greeting_.reset();
   strip_.reset();
   form_.reset();

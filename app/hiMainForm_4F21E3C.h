@@ -5,7 +5,10 @@
 
 #include "app/panels/greeting_agent.h"
 #include "app/panels/hiChildFormEx_4F2963C.h"
+#include "app/panels/hiChildPanel_4F272C4.h"
 #include "folder/hiChildGroupBox_4F16C40.h"
+#include "folder/settings_loader.h"
+#include "folder/undo_chain.h"
 #include "platform/forms.h"
 #include "platform/points.h"
 
@@ -32,7 +35,10 @@ private:
   std::unique_ptr<TopWindow> form_;
   std::unique_ptr<GradientPanel> strip_;
   std::unique_ptr<GreetingAgent> greeting_;
+  std::unique_ptr<SettingsLoader> loader_;
+  std::unique_ptr<UndoChain> undo_;
   std::unique_ptr<TClassChildFormEx_4F2963C> about_;
+  std::unique_ptr<TClassChildPanel_4F272C4> commandPanel_;
   std::unique_ptr<TClassChildGroupBox_4F16C40> settings_;
 };
 

@@ -74,6 +74,7 @@ TClassChildGroupBox_4F16C40::TClassChildGroupBox_4F16C40(HWND host)
       b, optionButton({10, 40, 90, 40}, "ПАПКА >>", "BITMAP9", "Выбор папки для работы"));
   folderField_ =
       std::make_unique<Edit>(b, field({110, 40, 225, 20}, kNothingChosen, kOrange, kAqua));
+  drives_ = std::make_unique<VirtualDriveManager>(b, host);
   pictureButton_ = std::make_unique<FlatButton>(
       b, framed(optionButton({10, 115, 90, 20}, "Картинка >>", "BITMAP7",
                              "Выбор картинки-фона для выбранной папки"),
@@ -141,10 +142,27 @@ TClassChildGroupBox_4F16C40::TClassChildGroupBox_4F16C40(HWND host)
   // Icon.
   iconButton_->onClick.link([this](const Value&) { icon_.Ico(); });
   icon_.EventFolder.link([this](const Value& v) { showIcon(v); });
+
+  // Apply: every editor writes, then the comment and the signature; the file
+  // is hidden, the folder marked, and a drive mapped when the tick asks.
+  apply_ = std::make_unique<ApplyChain>(ApplyLinks{
+      .DoPicture = [this](const Value& v) { picture_.DoPicture(v); },
+      .doTextColor = [this](const Value& v) { textColor_.doTextColor(v); },
+      .doTextBackgroundColor = [this](const Value& v) { textBackground_.doTextBackgroundColor(v); },
+      .DoIco = [this](const Value& v) { icon_.DoIco(v); },
+      .desktopIni = desktopIni,
+      .comment = [this] { return Value(comment_->text()); },
+      .folderSysCommand = [this] { return picker_.WayFolderSys(); },
+      .driveTicked = [this] { return drives_->driveTicked(); },
+      .folderText = [this] { return Value(folderField_->text()); },
+      .createDrive = [this](const Value& v) { drives_->Create(v); },
+      .folderPath = [this] { return picker_.WayFolder(); },
+  });
 }
 
 TClassChildGroupBox_4F16C40::~TClassChildGroupBox_4F16C40() = default;
 
+void TClassChildGroupBox_4F16C40::doApply(const Value& v) { apply_->doApply(v); }
 void TClassChildGroupBox_4F16C40::doPicOpen(const Value& v) { picture_.onPicOpen(v); }
 void TClassChildGroupBox_4F16C40::doIcoOpen(const Value& v) { icon_.onIcoOpen(v); }
 void TClassChildGroupBox_4F16C40::doTextColorOpen(const Value& v) { textColor_.onTextColorOpen(v); }

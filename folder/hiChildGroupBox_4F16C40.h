@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "drives/virtual_drive_manager.h"
+#include "folder/apply_chain.h"
 #include "folder/editors/hiMultiElementEx_4ED7E2C.h"
 #include "folder/editors/hiMultiElementEx_4EDEF34.h"
 #include "folder/editors/hiMultiElementEx_4EE1CB4.h"
@@ -25,6 +27,8 @@ public:
   explicit TClassChildGroupBox_4F16C40(HWND host);
   ~TClassChildGroupBox_4F16C40();
 
+  // work 0: the Apply chain
+  void doApply(const Value& v = Value());
   // work 1-5: the chosen folder's current values, handed to the editors
   void doPicOpen(const Value& v);
   void doIcoOpen(const Value& v);
@@ -66,8 +70,8 @@ private:
   std::unique_ptr<GroupBox> box_;
   std::unique_ptr<FlatButton> folderButton_;
   std::unique_ptr<Edit> folderField_;
-  // The drive row (tick box, letter box, delete label, drive box) comes here,
-  // between the folder field and the picture row, so that Tab reaches it there.
+  // The drive row, between the folder field and the picture row for Tab.
+  std::unique_ptr<VirtualDriveManager> drives_;
   std::unique_ptr<FlatButton> pictureButton_;
   std::unique_ptr<Edit> pictureField_;
   std::unique_ptr<FlatButton> namesButton_;
@@ -85,6 +89,8 @@ private:
   TClassMultiElementEx_4EEA6BC icon_;
   TClassMultiElementEx_4EE1CB4 textColor_;
   TClassMultiElementEx_4EE91D8 textBackground_;
+
+  std::unique_ptr<ApplyChain> apply_;
 
   IconHolder iconHolder_;
   IniKey textBackgroundKey_;  // deleted when the warning is declined

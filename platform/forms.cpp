@@ -25,7 +25,6 @@ TopWindow::TopWindow(const TopWindowSettings& s) : settings_(s), background_(s.c
   a.width = s.width;
   a.height = s.height;
   a.text = s.text.c_str();
-  a.parent = s.owner;
   create(a);
   if (!hwnd()) return;
   if (s.icon) {
@@ -104,6 +103,11 @@ LRESULT TopWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
         SendMessageA(hwnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
         return 0;
       }
+      break;
+    case WM_SIZE:
+      // Docked controls follow the edges.
+      for (HWND c = GetWindow(hwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (Window* w = fromHandle(c)) w->onParentSized(LOWORD(lp), HIWORD(lp));
       break;
     case WM_CLOSE:
       if (settings_.hideOnClose) hide();

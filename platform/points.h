@@ -30,6 +30,11 @@ private:
   std::vector<Work> receivers_;
 };
 
+// Calls a linked work point; a link whose receiver is not built goes nowhere.
+inline void send(const Work& to, const Value& v) {
+  if (to) to(v);
+}
+
 // The value a call came with. An input that falls back on it uses it up, so a
 // later input of the same call no longer sees it.
 class CallValue {

@@ -43,6 +43,9 @@ public:
   // Top-level windows keep the tooltips of their controls.
   virtual void addHint(HWND, const std::string&) {}
 
+  // The parent's client area took a new size (told by top-level windows).
+  virtual void onParentSized(int /*width*/, int /*height*/) {}
+
   // The object behind a window of ours, or nullptr.
   static Window* fromHandle(HWND h);
 

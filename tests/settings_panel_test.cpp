@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/hiMainForm_4F21E3C.h"
+#include "drives/drive_list_box.h"
 #include "folder/desktop_ini.h"
 #include "support/support.h"
 
@@ -161,9 +162,22 @@ TEST_F(Panel, ControlsStandWhereTheTableSaysWithTheirTextsFontsAndHints) {
     bool bold, italic;
     const char* hint;  // nullptr: none
   };
+  // The drive box starts on the program's own drive.
+  char own[MAX_PATH] = {0};
+  GetModuleFileNameA(nullptr, own, MAX_PATH);
+  char label[MAX_PATH + 1] = {0};
+  GetVolumeInformationA((std::string(own, 2) + "\\").c_str(), label, sizeof label, nullptr,
+                        nullptr, nullptr, nullptr, 0);
+  const std::string ownDrive = driveItemText(own[0], label);
   const Case cases[] = {
       {10, 40, 90, 40, "Button", "ПАПКА >>", 8, true, false, "Выбор папки для работы"},
       {110, 40, 225, 20, "Edit", kNothing, 8, false, false, nullptr},
+      {110, 66, 55, 15, "Button", "Диск", 8, false, false,
+       "Сделать выбранную папку виртуальным диском"},
+      {165, 60, 40, 21, "ComboBox", "Q:", 8, true, false, "Выбор буквы для виртуального диска."},
+      {210, 66, 84, 15, "Static", "Удалить диск > ", 8, false, false, nullptr},
+      {295, 60, 40, 21, "ComboBox", ownDrive.c_str(), 7, true, false,
+       "Выбор виртуального диска для удаления"},
       {10, 115, 90, 20, "Button", "Картинка >>", 8, true, false,
        "Выбор картинки-фона для выбранной папки"},
       {110, 115, 225, 20, "Edit", kNothing, 8, false, false, nullptr},
@@ -520,8 +534,8 @@ TEST(PanelInTheProgram, TabAndShiftTabWalkTheControlsInTheTablesOrder) {
     return g.hwndFocus;
   };
   auto controlAt = [&](int x, int y) { return WindowFromPoint(at(x, y)); };
-  const POINT order[] = {{110, 40}, {10, 115}, {110, 115}, {10, 145}, {110, 145},
-                         {10, 175}, {110, 175}, {185, 175}, {10, 220}};
+  const POINT order[] = {{110, 40}, {110, 66},  {165, 60},  {295, 60}, {10, 115}, {110, 115},
+                         {10, 145}, {110, 145}, {10, 175},  {110, 175}, {185, 175}, {10, 220}};
   SetForegroundWindow(main);
   POINT first = at(order[0].x, order[0].y);
   qt::click(first.x, first.y);

@@ -1,0 +1,43 @@
+// The Apply chain of the settings panel: writes every setting into the chosen
+// folder's Desktop.ini, signs and hides the file, marks the folder as a system
+// folder, and maps a drive letter onto it when asked to.
+#pragma once
+#include <string>
+
+#include "platform/command_runner.h"
+#include "platform/ini_key.h"
+#include "platform/points.h"
+
+namespace qn {
+
+// What the chain calls and reads, all at the moment it runs.
+struct ApplyLinks {
+  // The editors' writes, each of its own keys.
+  Work DoPicture{}, doTextColor{}, doTextBackgroundColor{}, DoIco{};
+  Var desktopIni{};        // the folder picker's WayDesktop.ini
+  Var comment{};           // the comment edit's text
+  Var folderSysCommand{};  // the folder picker's WayFolderSys
+  Var driveTicked{};       // the drive tick box: 1 ticked, 0 not
+  Var folderText{};        // the folder field's text
+  Work createDrive{};      // the drive manager's Create, given the folder
+  Var folderPath{};        // the chosen folder, for the shell's announcement
+};
+
+class ApplyChain {
+public:
+  explicit ApplyChain(ApplyLinks links);
+
+  // Runs the whole chain once; returns when its last step has finished.
+  void doApply(const Value& v = Value());
+
+  // Written under [About] "Made by".
+  static std::string signature();
+
+private:
+  ApplyLinks links_;
+  IniKey infoTip_;
+  IniKey madeBy_;
+  CommandRunner runner_;
+};
+
+}  // namespace qn

@@ -1,0 +1,29 @@
+// The undo chain of the main window: takes the system mark off the chosen
+// folder and sends its Desktop.ini to the Recycle Bin.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "platform/command_runner.h"
+#include "platform/file_remover.h"
+#include "platform/points.h"
+
+namespace qn {
+
+class UndoChain {
+public:
+  // folderPath: the settings panel's FolderPath, read when needed.
+  UndoChain(HWND owner, Var folderPath);
+
+  // The Undo button was pressed.
+  void run(const Value& v = Value());
+
+private:
+  Var folderPath_;
+  std::string command_;  // the last undo command, from building it to running it
+  CommandRunner runner_;
+  FileRemover remover_;
+};
+
+}  // namespace qn

@@ -1,0 +1,216 @@
+// The Apply chain against real folders: the keys it writes and their order,
+// the file's attributes, the real attribute command, the drive step last.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "app/hiMainForm_4F21E3C.h"
+#include "folder/apply_chain.h"
+#include "folder/editors/hiMultiElementEx_4ED7E2C.h"
+#include "support/shell_watch.h"
+#include "support/support.h"
+#include "support/wine_drives.h"
+
+using qn::Value;
+
+namespace {
+const char kView[] = "{BE098140-A513-11D0-A3A4-00C04FD706EC}";
+
+// Stand-ins for the four editors: each holds a value and writes its keys into
+// the chosen folder's file, as the editors do.
+struct Panel {
+  std::string folder;
+  std::string picture, textColour, textBackground, icon, comment;
+  int ticked = 0;
+  std::vector<std::string> drives;  // folders the drive step was given
+  std::function<void()> atDriveStep;
+
+  std::string ini() const { return folder.empty() ? "" : qn::desktopIniOf(folder); }
+  void put(const char* section, const char* key, const std::string& v) {
+    WritePrivateProfileStringA(section, key, v.c_str(), ini().c_str());
+  }
+  qn::ApplyChain chain{qn::ApplyLinks{
+      .DoPicture = [this](const Value&) { put(kView, "iconarea_image", picture); },
+      .doTextColor = [this](const Value&) { put(kView, "IconArea_Text", textColour); },
+      .doTextBackgroundColor = [this](const Value&) {
+        put(kView, "IconArea_TextBackground", textBackground);
+      },
+      .DoIco = [this](const Value&) {
+        put(".ShellClassInfo", "IconFile", icon);
+        put(".ShellClassInfo", "IconIndex", "0");
+      },
+      .desktopIni = [this] { return Value(ini()); },
+      .comment = [this] { return Value(comment); },
+      .folderSysCommand = [this] { return Value(qn::systemAttributeCommand("+s", folder)); },
+      .driveTicked = [this] { return Value(ticked); },
+      .folderText = [this] { return Value(folder); },
+      .createDrive = [this](const Value& v) {
+        if (atDriveStep) atDriveStep();
+        drives.push_back(v.toText());
+      },
+      .folderPath = [this] { return Value(folder); },
+  }};
+};
+
+// Wine shows regular files with the archive bit as well: look past it.
+DWORD fileAttributes(const std::string& path) {
+  return qt::attributes(path) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL);
+}
+bool isSystem(const std::string& path) {
+  return qt::attributes(path) & FILE_ATTRIBUTE_SYSTEM;
+}
+using Lines = std::vector<std::string>;
+}  // namespace
+
+TEST(Apply, WritesTheSevenKeysInOrderThenHidesSignsAndMarks) {
+  qt::TempDir dir;
+  Panel p;
+  p.folder = dir.sub("Моя папка с пробелами");
+  p.picture = "C:\\Мои рисунки\\фон 1.jpg";
+  p.textColour = "16711680";
+  p.textBackground = "1";
+  p.icon = "C:\\icons\\a.ico";
+  p.comment = "Комментарий %windir%";
+  qt::ShellWatch watch(p.folder);
+
+  p.chain.doApply();
+
+  std::string ini = p.ini();
+  // Written into a new file, sections and keys stand in the order of writing.
+  std::string text = qt::readFile(ini);
+  size_t view = text.find(std::string("[") + kView + "]");
+  size_t shell = text.find("[.ShellClassInfo]");
+  size_t about = text.find("[About]");
+  ASSERT_NE(about, std::string::npos) << text;
+  EXPECT_LT(view, shell);
+  EXPECT_LT(shell, about);
+  EXPECT_EQ(qt::sectionLines(ini, kView),
+            (Lines{"iconarea_image=" + p.picture, "IconArea_Text=16711680",
+                   "IconArea_TextBackground=1"}));
+  EXPECT_EQ(qt::sectionLines(ini, ".ShellClassInfo"),
+            (Lines{"IconFile=C:\\icons\\a.ico", "IconIndex=0", "InfoTip=Комментарий %windir%"}));
+  EXPECT_EQ(qt::sectionLines(ini, "About"), (Lines{"Made by=Quillane_Redezarod_(" QN_MAIL ")"}));
+  EXPECT_EQ(fileAttributes(ini), DWORD(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(isSystem(p.folder));
+  EXPECT_TRUE(p.drives.empty());  // no tick, no drive
+
+  std::vector<long> ev = watch.events();
+  EXPECT_NE(std::find(ev.begin(), ev.end(), long(SHCNE_UPDATEDIR)), ev.end());
+}
+
+TEST(Apply, AnEmptyCommentIsWrittenEmpty) {
+  qt::TempDir dir;
+  Panel p;
+  p.folder = dir.sub("plain");
+  p.textColour = "0";
+  p.chain.doApply();
+  EXPECT_EQ(qt::sectionLines(p.ini(), ".ShellClassInfo"),
+            (Lines{"IconFile=", "IconIndex=0", "InfoTip="}));
+  EXPECT_EQ(qt::iniValue(p.ini(), kView, "iconarea_image"), "");
+}
+
+TEST(Apply, AnExistingFileKeepsItsOtherKeysAndEndsHiddenOnly) {
+  qt::TempDir dir;
+  const DWORD before[] = {
+      FILE_ATTRIBUTE_ARCHIVE,
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM,
+  };
+  for (DWORD attributes : before) {
+    SCOPED_TRACE(attributes);
+    Panel p;
+    p.folder = dir.sub("existing " + std::to_string(attributes));
+    qt::writeFile(p.ini(),
+                  "[.ShellClassInfo]\r\nConfirmFileOp=0\r\nInfoTip=old\r\n"
+                  "[ViewState]\r\nMode=4\r\nVid=\r\n");
+    SetFileAttributesA(p.ini().c_str(), attributes);
+    p.comment = "new";
+    p.chain.doApply();
+    EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(qt::sectionLines(p.ini(), "ViewState"), (Lines{"Mode=4", "Vid="}));
+    EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "ConfirmFileOp"), "0");
+    EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "InfoTip"), "new");
+    EXPECT_EQ(qt::iniValue(p.ini(), "About", "Made by"), qn::ApplyChain::signature());
+  }
+}
+
+TEST(Apply, TwiceGivesTheSameFileAndAChangeStillArrives) {
+  qt::TempDir dir;
+  Panel p;
+  p.folder = dir.sub("twice");
+  p.comment = "first";
+  p.textColour = "255";
+  p.chain.doApply();
+  std::string once = qt::readFile(p.ini());
+  p.chain.doApply();
+  EXPECT_EQ(qt::readFile(p.ini()), once);
+  EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN));
+
+  // The file is hidden now, the folder a system folder: still written.
+  p.comment = "second";
+  p.chain.doApply();
+  EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "InfoTip"), "second");
+}
+
+TEST(Apply, TheDriveStepComesLastAndOnlyWhenTicked) {
+  qt::TempDir dir;
+  Panel p;
+  p.folder = dir.sub("drive");
+  p.ticked = 1;
+  bool allDone = false;
+  p.atDriveStep = [&] {
+    allDone = isSystem(p.folder) && fileAttributes(p.ini()) == FILE_ATTRIBUTE_HIDDEN &&
+              qt::iniValue(p.ini(), "About", "Made by") == qn::ApplyChain::signature();
+  };
+  p.chain.doApply();
+  EXPECT_EQ(p.drives, Lines{p.folder});
+  EXPECT_TRUE(allDone);
+  p.ticked = 0;
+  p.chain.doApply();
+  EXPECT_EQ(p.drives.size(), 1u);
+}
+
+// ---- through the program's own panel and editors ---------------------------
+
+TEST(ApplyInTheMainWindow, AFolderWithoutSettingsAfterOneWithThemAndTheDriveTick) {
+  qt::TempDir dir;
+  const std::string first = dir.sub("с настройками"), second = dir.sub("без настроек");
+  qt::writeFile(first + "\\Desktop.ini",
+                std::string("[.ShellClassInfo]\r\nIconFile=C:\\i.ico\r\nInfoTip=первая\r\n[") +
+                    kView + "]\r\niconarea_image=C:\\p.jpg\r\nIconArea_Text=16711680\r\n"
+                    "IconArea_TextBackground=65280\r\n");
+  qt::removeAllMappings("Q:");
+  qn::TClassMainForm_4F21E3C form;
+  HWND main = form.form().hwnd();
+  ShowWindow(main, SW_SHOWNORMAL);
+  HWND folderButton = qt::findChild(main, "Button", "ПАПКА >>");
+  HWND apply = qt::findChild(main, "Button", "Попрет");
+  HWND tick = qt::findChild(main, "Button", "Диск");
+  ASSERT_TRUE(folderButton && apply && tick);
+  for (const std::string& folder : {first, second}) {
+    qt::Robot robot;
+    robot.then(qt::chooseFolder(folder));
+    SendMessageA(folderButton, BM_CLICK, 0, 0);
+    ASSERT_TRUE(robot.done());
+  }
+  ASSERT_TRUE(IsWindowEnabled(apply));
+  SendMessageA(tick, BM_CLICK, 0, 0);
+  SendMessageA(apply, BM_CLICK, 0, 0);
+
+  // Every key of the second folder as read from it; the background colour is
+  // the one the first folder had, which its editor still holds.
+  const std::string ini = qn::desktopIniOf(second);
+  EXPECT_EQ(qt::sectionLines(ini, kView),
+            (Lines{"iconarea_image=", "IconArea_Text=0", "IconArea_TextBackground=65280"}));
+  EXPECT_EQ(qt::sectionLines(ini, ".ShellClassInfo"),
+            (Lines{"IconFile=", "IconIndex=0", "InfoTip="}));
+  EXPECT_EQ(qt::sectionLines(ini, "About"), Lines{"Made by=" + qn::ApplyChain::signature()});
+  EXPECT_EQ(fileAttributes(ini), DWORD(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(isSystem(second));
+  // The letter box was left alone: Q:.
+  EXPECT_EQ(qt::dosTarget("Q:"), "\\??\\" + second);
+  qt::removeAllMappings("Q:");
+}

@@ -1,0 +1,94 @@
+#include "support/remote.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <cstring>
+
+#include "support/support.h"
+
+namespace qt {
+
+namespace {
+// Memory inside another process, for messages that carry pointers.
+class RemoteMemory {
+public:
+  RemoteMemory(HWND w, size_t size) : size_(size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_) at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~RemoteMemory() {
+    if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+  bool ok() const { return at_ != nullptr; }
+  char* at(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
+  bool write(const void* data, size_t n, size_t offset = 0) {
+    return n + offset <= size_ && WriteProcessMemory(process_, at(offset), data, n, nullptr);
+  }
+  bool read(void* data, size_t n, size_t offset = 0) const {
+    return n + offset <= size_ && ReadProcessMemory(process_, at(offset), data, n, nullptr);
+  }
+
+private:
+  HANDLE process_ = nullptr;
+  void* at_ = nullptr;
+  size_t size_;
+};
+
+// The text of the tree's current item, read through the other process.
+std::string caretText(HWND tree) {
+  RemoteMemory mem(tree, sizeof(TVITEMA) + MAX_PATH);
+  if (!mem.ok()) return std::string();
+  TVITEMA item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  item.pszText = mem.at(sizeof item);
+  item.cchTextMax = MAX_PATH;
+  if (!item.hItem || !mem.write(&item, sizeof item)) return std::string();
+  if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(mem.at()))) return std::string();
+  char text[MAX_PATH + 1] = {0};
+  mem.read(text, MAX_PATH, sizeof item);
+  return text;
+}
+}  // namespace
+
+HWND waitForDialog(DWORD pid, int timeoutMs) {
+  HWND found = nullptr;
+  waitFor([&] { return (found = findProcessWindow(pid, nullptr, "#32770")) != nullptr; }, timeoutMs);
+  return found;
+}
+
+bool waitClosed(HWND dialog, int timeoutMs) {
+  return waitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, timeoutMs);
+}
+
+void pressIn(HWND dialog, int id) {
+  HWND b = GetDlgItem(dialog, id);
+  if (b) PostMessageA(b, BM_CLICK, 0, 0);
+  else PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
+
+bool chooseFolderIn(HWND dialog, const std::string& folder) {
+  // The tree may still be filling: select until its current item is the folder.
+  std::string want = folder;
+  if (!want.empty() && want.back() == '\\') want.pop_back();
+  bool root = want.size() == 2 && want[1] == ':';
+  if (!root) want = want.substr(want.find_last_of('\\') + 1);
+  HWND tree = GetDlgItem(dialog, 14145);
+  RemoteMemory path(dialog, folder.size() + 1);
+  if (!tree || !path.ok() || !path.write(folder.c_str(), folder.size() + 1)) return false;
+  bool selected = waitFor([&] {
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path.at()));
+    std::string got = caretText(tree);
+    return root ? got.find(want) != std::string::npos : got == want;
+  }, 15000);
+  if (selected) pressIn(dialog, IDOK);
+  return selected;
+}
+
+}  // namespace qt

@@ -1,0 +1,123 @@
+// The undo chain on real folders: the real attribute command, the real
+// Recycle Bin (Wine's trash), the shell told about the folder.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include "folder/undo_chain.h"
+#include "support/recycle_bin.h"
+#include "support/shell_watch.h"
+#include "support/support.h"
+
+using qn::Value;
+
+namespace {
+const char kCustomised[] =
+    "[.ShellClassInfo]\r\nIconFile=C:\\icons\\a.ico\r\nIconIndex=0\r\nInfoTip=Привет\r\n"
+    "[About]\r\nMade by=someone\r\n";
+
+// A folder as Apply leaves it: Desktop.ini hidden, the folder a system folder.
+void customise(const std::string& folder, const std::string& bytes) {
+  std::string ini = folder + "\\Desktop.ini";
+  qt::writeFile(ini, bytes);
+  SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+}
+
+bool isSystem(const std::string& path) {
+  DWORD a = qt::attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_SYSTEM);
+}
+
+struct Undo {
+  std::string folder;
+  qn::UndoChain chain{nullptr, [this] { return Value(folder); }};
+};
+}  // namespace
+
+TEST(Undo, CustomisedFolderLosesItsMarkAndItsFileGoesToTheRecycleBin) {
+  qt::TempDir dir;
+  for (const char* name : {"plain", "Моя папка с пробелами"}) {
+    SCOPED_TRACE(name);
+    std::string folder = dir.sub(name);
+    std::string ini = folder + "\\Desktop.ini";
+    customise(folder, kCustomised);
+    ASSERT_TRUE(isSystem(folder));
+
+    qt::ShellWatch watch(folder);
+    ASSERT_TRUE(watch.registered());
+    Undo undo;
+    undo.folder = folder;
+    undo.chain.run();
+
+    EXPECT_FALSE(isSystem(folder));
+    EXPECT_FALSE(qt::fileExists(ini));
+    std::vector<qt::TrashEntry> trashed = qt::trashEntriesOf(ini);
+    ASSERT_EQ(trashed.size(), 1u);
+    EXPECT_EQ(qt::readFile(trashed[0].file), kCustomised);
+    // It can be put back, byte for byte.
+    ASSERT_TRUE(qt::restoreFromTrash(trashed[0], ini));
+    EXPECT_EQ(qt::readFile(ini), kCustomised);
+    EXPECT_TRUE(qt::trashEntriesOf(ini).empty());
+
+    // The shell heard of the folder, so an open window redraws it.
+    std::vector<long> ev = watch.events();
+    EXPECT_NE(std::find(ev.begin(), ev.end(), long(SHCNE_UPDATEDIR)), ev.end());
+  }
+}
+
+TEST(Undo, TwiceAndOnANeverCustomisedFolderTheCommandStillRuns) {
+  qt::TempDir dir;
+  std::string folder = dir.sub("twice");
+  std::string ini = folder + "\\Desktop.ini";
+  customise(folder, kCustomised);
+  Undo undo;
+  undo.folder = folder;
+  undo.chain.run();
+  ASSERT_EQ(qt::trashEntriesOf(ini).size(), 1u);
+
+  // The second run finds no file; the attribute command runs all the same
+  // (shown by a system mark that someone set again meanwhile).
+  SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+  undo.chain.run();
+  EXPECT_FALSE(isSystem(folder));
+  EXPECT_EQ(qt::trashEntriesOf(ini).size(), 1u);
+  qt::dropAllFromTrash(ini);
+
+  // A folder that never had a Desktop.ini: only its mark goes.
+  std::string plain = dir.sub("never customised");
+  SetFileAttributesA(plain.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+  undo.folder = plain;
+  undo.chain.run();
+  EXPECT_FALSE(isSystem(plain));
+  EXPECT_TRUE(qt::trashEntriesOf(plain + "\\Desktop.ini").empty());
+}
+
+TEST(Undo, WithoutAChosenFolderNothingAnywhereChanges) {
+  // Formed from an empty folder path, the texts would name "\Desktop.ini" on
+  // the current drive and run the command on "": prepare exactly that victim.
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, cwd);
+  qt::TempDir dir;
+  ASSERT_TRUE(SetCurrentDirectoryA(dir.path().c_str()));
+  std::string root = dir.path().substr(0, 3);  // "C:\"
+  std::string victim = root + "Desktop.ini";
+  bool existed = qt::fileExists(victim);
+  if (!existed) qt::writeFile(victim, "[x]\r\nk=v\r\n");
+  std::string bytes = qt::readFile(victim);
+
+  qt::ShellWatch watch(root);
+  {
+    qn::UndoChain unlinked(nullptr, qn::Var());
+    unlinked.run();
+    Undo empty;  // the panel's FolderPath before any choice
+    empty.chain.run();
+  }
+  EXPECT_EQ(qt::readFile(victim), bytes);
+  EXPECT_TRUE(qt::trashEntriesOf(victim).empty());
+  EXPECT_TRUE(watch.events().empty());
+
+  qt::dropAllFromTrash(victim);
+  if (!existed) DeleteFileA(victim.c_str());
+  SetCurrentDirectoryA(cwd);
+}
