@@ -415,12 +415,7 @@ std::vector<HWND> aboutWindowsOf(DWORD pid) {
 TEST(Program, AboutButtonShowsTheOneAboutWindowWhoseButtonsWork) {
   qt::AddressRecorder handlers;
   qt::Process p;
-  ASSERT_TRUE(qt::startProcess(p, "\"" + qt::quillaneExe() + "\""));
-  HWND main = nullptr;
-  ASSERT_TRUE(qt::waitFor([&] {
-    main = qt::findProcessWindow(p.pi.dwProcessId, "Quillane v1.0");
-    return main != nullptr || !p.running();
-  }, 30000));
+  HWND main = qt::startQuillane(p);
   ASSERT_NE(main, nullptr);
   HWND aboutButton = qt::findChild(main, nullptr, "Че-как");
   ASSERT_NE(aboutButton, nullptr);
