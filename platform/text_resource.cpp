@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include "platform/window.h"
+
 namespace qn {
 
 std::string textResource(const char* name) {
-  HMODULE self = GetModuleHandleA(nullptr);
+  HMODULE self = moduleInstance();
   HRSRC found = FindResourceA(self, name, MAKEINTRESOURCEA(100));
   HGLOBAL loaded = found ? LoadResource(self, found) : nullptr;
   const char* p = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
