@@ -61,8 +61,8 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
   // 6. The preview image and its chain.
   preview_ = std::make_unique<PicturePreview>(*form_);
 
-  // 7. The about window, a window of its own above this one; hidden until asked for.
-  about_ = std::make_unique<TClassChildFormEx_4F2963C>(window);
+  // 7. The about window, a window of its own; hidden until asked for.
+  about_ = std::make_unique<TClassChildFormEx_4F2963C>();
 
   // 8. The command panel along the bottom.
   commandPanel_ = std::make_unique<TClassChildPanel_4F272C4>(window);

@@ -7,9 +7,9 @@
 #include "app/panels/hiChildFormEx_4F2963C.h"
 #include "app/panels/hiChildPanel_4F272C4.h"
 #include "folder/hiChildGroupBox_4F16C40.h"
-#include "folder/picture_preview.h"
 #include "folder/settings_loader.h"
 #include "folder/undo_chain.h"
+#include "folder/picture_preview.h"
 #include "platform/forms.h"
 #include "platform/points.h"
 

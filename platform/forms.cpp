@@ -25,7 +25,6 @@ TopWindow::TopWindow(const TopWindowSettings& s) : settings_(s), background_(s.c
   a.width = s.width;
   a.height = s.height;
   a.text = s.text.c_str();
-  a.parent = s.owner;
   create(a);
   if (!hwnd()) return;
   if (s.icon) {

@@ -15,7 +15,6 @@ struct TopWindowSettings {
   const char* icon = nullptr;  // icon resource name
   bool moveByBody = false;     // pressing on a bare spot moves the window
   bool hideOnClose = false;    // a close request hides instead of ending the loop
-  HWND owner = nullptr;        // a second window stays above its owner, without a taskbar button
 };
 
 class TopWindow : public Window {

@@ -7,6 +7,7 @@
 
 #include "app/hiMainForm_4F21E3C.h"
 #include "app/panels/hiChildFormEx_4F2963C.h"
+#include "support/hints.h"
 #include "support/support.h"
 
 namespace {
@@ -72,19 +73,6 @@ protected:
   HWND hwnd = nullptr;
 };
 
-// The text of the tooltip on show, empty when none is.
-std::string shownTip() {
-  std::string text;
-  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM lp) -> BOOL {
-    if (qt::className(w) == "tooltips_class32" && IsWindowVisible(w)) {
-      *reinterpret_cast<std::string*>(lp) = qt::windowText(w);
-      return FALSE;
-    }
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&text));
-  return text;
-}
-
 void altF4() {
   INPUT keys[4] = {};
   const WORD vks[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
@@ -110,7 +98,7 @@ TEST_F(AboutWindow, HiddenAtStartWithAFixedDialogFrameCentredOverTheScreen) {
   ASSERT_NE(hwnd, nullptr);
   EXPECT_FALSE(IsWindowVisible(hwnd));
   EXPECT_EQ(qt::windowText(hwnd), "About Quillane:");
-  EXPECT_EQ(GetWindow(hwnd, GW_OWNER), mainHwnd);
+  EXPECT_EQ(GetWindow(hwnd, GW_OWNER), nullptr) << "either window can be in front";
 
   LONG style = GetWindowLongA(hwnd, GWL_STYLE);
   EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
@@ -250,12 +238,16 @@ TEST_F(AboutWindow, DoVisibleHidesOnlyForTheIntegerZero) {
   EXPECT_TRUE(IsWindowVisible(hwnd));
 }
 
-TEST_F(AboutWindow, AskingAgainBringsTheOneWindowToTheFront) {
-  showAbout();
-  // The user goes back to the main window, which stays usable.
+TEST_F(AboutWindow, TheAboutButtonShowsItAndBringsTheOneWindowToTheFront) {
+  HWND aboutButton = qt::findChild(mainHwnd, nullptr, "Че-как");
+  ASSERT_NE(aboutButton, nullptr);
+  clickOn(aboutButton);
+  ASSERT_TRUE(qt::waitFor([&] { return IsWindowVisible(hwnd) && GetForegroundWindow() == hwnd; }));
+  // The user goes back to the main window, which comes in front and stays usable.
   SetForegroundWindow(mainHwnd);
   ASSERT_TRUE(qt::waitFor([&] { return GetForegroundWindow() == mainHwnd; }));
-  showAbout();
+  clickOn(aboutButton);
+  ASSERT_TRUE(qt::waitFor([&] { return GetForegroundWindow() == hwnd; }));
   HWND focus = GetFocus();
   EXPECT_TRUE(focus == hwnd || IsChild(hwnd, focus)) << "the about window has the focus";
   // Still the one about window.
@@ -342,14 +334,7 @@ TEST_F(AboutWindow, ButtonsShowTheirHints) {
       {"Ok", "Понятно вроде"},
       {"Мыльце", "Намылить автору письмецо в конверте"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.caption);
-    POINT p = centreOf(child("Button", c.caption));
-    qt::mouseMove(p.x, p.y);
-    EXPECT_TRUE(qt::waitFor([&] { return shownTip() == c.hint; }, 10000)) << shownTip();
-    qt::mouseMove(p.x, p.y + 200);
-    qt::waitFor([] { return shownTip().empty(); }, 5000);
-  }
+  for (const Case& c : cases) EXPECT_EQ(qt::hintOf(child("Button", c.caption)), c.hint) << c.caption;
 }
 
 namespace {
@@ -405,4 +390,66 @@ TEST_F(AboutWindow, TabAndShiftTabMoveTheFocusBetweenTheControls) {
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(run.focus[i], expected[i]) << "after key " << i << ": " << qt::className(run.focus[i])
                                          << " " << qt::windowText(run.focus[i]).substr(0, 20);
+}
+
+// ---- the real program ----------------------------------------------------------
+
+namespace {
+// The program's visible top-level windows titled "About Quillane:".
+std::vector<HWND> aboutWindowsOf(DWORD pid) {
+  struct Args {
+    DWORD pid;
+    std::vector<HWND> found;
+  } a{pid, {}};
+  EnumWindows([](HWND w, LPARAM lp) -> BOOL {
+    auto* a = reinterpret_cast<Args*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == a->pid && qt::windowText(w) == "About Quillane:") a->found.push_back(w);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&a));
+  return a.found;
+}
+}  // namespace
+
+TEST(Program, AboutButtonShowsTheOneAboutWindowWhoseButtonsWork) {
+  qt::AddressRecorder handlers;
+  qt::Process p;
+  HWND main = qt::startQuillane(p);
+  ASSERT_NE(main, nullptr);
+  HWND aboutButton = qt::findChild(main, nullptr, "Че-как");
+  ASSERT_NE(aboutButton, nullptr);
+  auto clickOn = [](HWND w) {
+    RECT r = qt::windowRect(w);
+    qt::click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+
+  // Built with the main window, hidden until About is pressed.
+  std::vector<HWND> abouts = aboutWindowsOf(p.pi.dwProcessId);
+  ASSERT_EQ(abouts.size(), 1u);
+  HWND about = abouts[0];
+  EXPECT_FALSE(IsWindowVisible(about));
+  clickOn(aboutButton);
+  ASSERT_TRUE(qt::waitFor([&] { return IsWindowVisible(about) && GetForegroundWindow() == about; }));
+
+  // The mail button starts a mail to the maker.
+  clickOn(qt::findChild(about, "Button", "Мыльце"));
+  EXPECT_EQ(handlers.next(), "mailto: " QN_MAIL);
+
+  // Back in the main window, About brings the same window to the front.
+  SetForegroundWindow(main);
+  ASSERT_TRUE(qt::waitFor([&] { return GetForegroundWindow() == main; }));
+  clickOn(aboutButton);
+  EXPECT_TRUE(qt::waitFor([&] { return GetForegroundWindow() == about; }));
+  EXPECT_EQ(aboutWindowsOf(p.pi.dwProcessId).size(), 1u);
+
+  // Ok hides it; the program runs on and About shows it again.
+  clickOn(qt::findChild(about, "Button", "Ok"));
+  EXPECT_TRUE(qt::waitFor([&] { return !IsWindowVisible(about); }));
+  EXPECT_TRUE(p.running());
+  clickOn(aboutButton);
+  EXPECT_TRUE(qt::waitFor([&] { return IsWindowVisible(about); }));
+
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.waitExit(30000), 0u);
 }

@@ -536,12 +536,7 @@ TEST(AgentCharacter, ThinkAndShowOrHideFollowTheirValues) {
 
 TEST(Program, StartsWithoutAgentAndWithoutAnyMessage) {
   qt::Process p;
-  ASSERT_TRUE(qt::startProcess(p, "\"" + qt::quillaneExe() + "\""));
-  HWND main = nullptr;
-  ASSERT_TRUE(qt::waitFor([&] {
-    main = qt::findProcessWindow(p.pi.dwProcessId, "Quillane v1.0");
-    return main != nullptr || !p.running();
-  }, 30000));
+  HWND main = qt::startQuillane(p);
   ASSERT_NE(main, nullptr);
   // Past the first phrase and hide ticks, no other window of the program has
   // shown (no message box, no error) and it still runs.

@@ -488,6 +488,23 @@ TEST_F(Panel, IconPreviewShowsTheIconNearestTo32OnMaroon) {
   panel->doIcoOpen(Value(near24));
   EXPECT_TRUE(shows(preview, 10, 25, RGB(0, 200, 0)));
 
+  // Equally near widths: the first in the file wins; a width byte of 0 (a
+  // 256-pixel image) is passed over.
+  struct Tie {
+    std::vector<IconImage> images;
+    COLORREF shown;
+  } ties[] = {
+      {{{48, RGB(255, 255, 0)}, {16, RGB(0, 0, 255)}}, RGB(255, 255, 0)},
+      {{{16, RGB(0, 0, 255)}, {48, RGB(255, 255, 0)}}, RGB(0, 0, 255)},
+      {{{256, RGB(255, 0, 255)}, {40, RGB(0, 200, 0)}}, RGB(0, 200, 0)},
+  };
+  for (const Tie& t : ties) {
+    std::string tie = dir.file("tie.ico");
+    qt::writeFile(tie, iconFile(t.images));
+    panel->doIcoOpen(Value(tie));
+    EXPECT_TRUE(shows(preview, 25, 25, t.shown)) << t.images[0].size;
+  }
+
   // A file that is no icon leaves the preview blank, orange; so does no path.
   for (const std::string& path : {notIcon, std::string()}) {
     panel->doIcoOpen(Value(icons));

@@ -10,10 +10,10 @@ constexpr COLORREF kBlue = 0xFF0000;
 constexpr COLORREF kOrange = 1017081;  // 0x0F84F9
 }  // namespace
 
-TClassChildFormEx_4F2963C::TClassChildFormEx_4F2963C(HWND owner)
-    : workNames_(textResourceLines("STR2")) {
+TClassChildFormEx_4F2963C::TClassChildFormEx_4F2963C() : workNames_(textResourceLines("STR2")) {
   // The window: a dialog frame with a close box only, centred, not shown yet;
-  // a close request hides it.
+  // a close request hides it. Not owned by the main window, so either of the
+  // two can be in front.
   TopWindowSettings w;
   w.text = "About Quillane:";
   w.width = kWidth;
@@ -22,7 +22,6 @@ TClassChildFormEx_4F2963C::TClassChildFormEx_4F2963C(HWND owner)
   w.frame = TopWindowSettings::Frame::Dialog;
   w.icon = "ICON0";  // the main window's icon
   w.hideOnClose = true;
-  w.owner = owner;
   form_ = std::make_unique<TopWindow>(w);
   form_->setFont(FontSpec{});
   HWND window = form_->hwnd();

@@ -16,8 +16,7 @@ namespace qn {
 
 class TClassChildFormEx_4F2963C {
 public:
-  // owner: the main window, which the about window stays above.
-  explicit TClassChildFormEx_4F2963C(HWND owner);
+  TClassChildFormEx_4F2963C();
 
   // work 0: the integer 0 hides the window; any other value, or none, shows it,
   // brings it to the front and gives it the focus.

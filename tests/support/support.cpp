@@ -458,6 +458,16 @@ std::string quillaneExe() {
   return e ? toWindowsPath(e) : ownFolder() + "\\..\\quillane.exe";
 }
 
+HWND startQuillane(Process& p, const std::string& args) {
+  if (!startProcess(p, "\"" + quillaneExe() + "\" " + args)) return nullptr;
+  HWND main = nullptr;
+  waitFor([&] {
+    main = findProcessWindow(p.pi.dwProcessId, "Quillane v1.0");
+    return main != nullptr || !p.running();
+  }, 30000);
+  return main;
+}
+
 std::string testTool(const char* name) {
   const char* d = getenv("QN_TESTBIN");
   return d ? toWindowsPath(std::string(d) + "/" + name) : ownFolder() + "\\" + name;

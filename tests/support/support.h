@@ -109,6 +109,9 @@ bool startProcess(Process& p, const std::string& commandLine);
 // The top-level window of a process with the given text.
 HWND findProcessWindow(DWORD pid, const char* text, const char* className = nullptr);
 std::string quillaneExe();   // the program under test, as a Windows path
+// Starts the program under test and waits for its main window ("Quillane
+// v1.0"); nullptr when it did not show.
+HWND startQuillane(Process& p, const std::string& args = "");
 std::string testTool(const char* name);  // a helper program next to the tests
 
 }  // namespace qt
