@@ -316,10 +316,8 @@ namespace {
 class PreviewInTheProgram : public testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(qt::startProcess(program, "\"" + qt::quillaneExe() + "\""));
-    ASSERT_TRUE(qt::waitFor([&] {
-      return (main = qt::findProcessWindow(program.pi.dwProcessId, "Quillane v1.0")) != nullptr;
-    }, 30000));
+    main = qt::startQuillane(program);
+    ASSERT_TRUE(main);
     SetForegroundWindow(main);
     start = qt::windowRect(main);
   }
