@@ -14,15 +14,20 @@ jpeg=$out/libjpeg
 mkdir -p "$out/obj"
 san=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 
-# libjpeg-turbo from the same Debian source as the program's, here with the
-# sanitizers and coverage as well (its SIMD routines are asm, not instrumented).
-# The program's build fetches that source once; take it from there when it has.
-src=${QN_LIBJPEG_SRC:-$root/build/_deps/libjpeg}
-if [ ! -f "$src/.fetched" ]; then
-  src=$jpeg
-  "$root/tools/fetch-libjpeg.sh" "$src"
+# libjpeg-turbo from the same source as the program's, here with the sanitizers
+# and coverage as well (its SIMD routines are asm, not instrumented): the tree
+# QN_LIBJPEG_SOURCE names, else the one the program's build fetched, else one
+# fetched here.
+jsrc=${QN_LIBJPEG_SOURCE:-}
+if [ -z "$jsrc" ]; then
+  fetched=$root/build/_deps/libjpeg
+  if [ ! -f "$fetched/.fetched" ]; then
+    fetched=$jpeg
+    "$root/tools/fetch-libjpeg.sh" "$fetched"
+  fi
+  jsrc=$fetched/src
 fi
-jsrc=$(cd "$src/src" && pwd -P)
+jsrc=$(cd "$jsrc" && pwd -P)
 jflags="-fsanitize=fuzzer-no-link ${san[*]}"
 # Configured afresh when the source or the flags it was configured with changed.
 if [ "$(cat "$jpeg/build/qn-configured" 2>/dev/null)" != "$jsrc $jflags" ]; then
