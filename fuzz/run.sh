@@ -3,7 +3,9 @@
 # UndefinedBehaviorSanitizer) and runs each for the given seconds (default 5), from
 # a corpus kept between runs and seeds made by make_seeds. Fails on any crash, leak,
 # hang of more than 10 s or sanitizer report; the input that did it is left as
-# crash-*. Everything goes under $QN_FUZZ_OUT (default fuzz/out/).
+# crash-*. Everything goes under $QN_FUZZ_OUT (default fuzz/out/); with
+# QN_FUZZ_FRESH=1 the corpus starts from the seeds alone, so a short run stays
+# as short as asked.
 #   fuzz/run.sh [seconds]
 set -euo pipefail
 seconds=${1:-5}
@@ -72,6 +74,7 @@ rm -rf "$out/seeds"
 mkdir -p "$out/seeds/pcx" "$out/seeds/ico" "$out/seeds/jpeg" "$out/seeds/bmp"
 "$out/make_seeds" "$out/seeds"
 
+[ "${QN_FUZZ_FRESH:-}" = 1 ] && rm -rf "$out/corpus"
 status=0
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t"
