@@ -16,6 +16,9 @@ bool Program::start() {
 }
 
 Program::~Program() {
+  // The pointer leaves the program's place: resting where a button of the next
+  // program started there will be, it would raise that button's tooltip.
+  mouseMove(0, 0);
   if (!process.pi.hProcess || !process.running()) return;
   if (main_) PostMessageA(main_, WM_CLOSE, 0, 0);
   if (process.waitExit(10000) == DWORD(STILL_ACTIVE)) process.kill();

@@ -13,7 +13,8 @@ class Program {
 public:
   // Starts build/quillane.exe and waits for its main window, brought to the front.
   bool start();
-  // Closes the program when it still runs (posts a close, then kills).
+  // Closes the program when it still runs (posts a close, then kills); moves
+  // the pointer off its place.
   ~Program();
 
   DWORD pid() const { return process.pi.dwProcessId; }
