@@ -49,7 +49,7 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
   loader_ = std::make_unique<SettingsLoader>(SettingsLoaderLinks{
       .desktopIni = [this] { return settings_->DesktopIni(); },
       .doEnableApply = [this](const Value& v) { commandPanel_->doEnableApply(v); },
-      .doPreview = {},
+      .doPreview = [this](const Value& v) { doPreview(v); },
       .doPicOpen = [this](const Value& v) { settings_->doPicOpen(v); },
       .doIcoOpen = [this](const Value& v) { settings_->doIcoOpen(v); },
       .doTextColorOpen = [this](const Value& v) { settings_->doTextColorOpen(v); },
@@ -57,6 +57,9 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
       .doInfoTipOpen = [this](const Value& v) { settings_->doInfoTipOpen(v); },
   });
   undo_ = std::make_unique<UndoChain>(window, [this] { return settings_->FolderPath(); });
+
+  // 6. The preview image and its chain.
+  preview_ = std::make_unique<PicturePreview>(*form_);
 
   // 7. The about window, a window of its own above this one; hidden until asked for.
   about_ = std::make_unique<TClassChildFormEx_4F2963C>(window);
@@ -68,9 +71,10 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
   commandPanel_->onAbout.link(about_->work("Do_Visible"));
   commandPanel_->onUndo.link([this](const Value& v) { undo_->run(v); });
 
-  // 9. The settings panel.
+  // 9. The settings panel; the pictures it reports go to the preview.
   settings_ = std::make_unique<TClassChildGroupBox_4F16C40>(window);
   settings_->onFolder.link([this](const Value& v) { loader_->onFolder(v); });
+  settings_->onPicture.link([this](const Value& v) { doPreview(v); });
 }
 
 TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {
@@ -78,6 +82,7 @@ TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {
   settings_.reset();
   commandPanel_.reset();
   about_.reset();
+  preview_.reset();
   undo_.reset();
   loader_.reset();
   greeting_.reset();

@@ -9,6 +9,7 @@
 #include "folder/hiChildGroupBox_4F16C40.h"
 #include "folder/settings_loader.h"
 #include "folder/undo_chain.h"
+#include "folder/picture_preview.h"
 #include "platform/forms.h"
 #include "platform/points.h"
 
@@ -26,6 +27,12 @@ public:
   TClassChildFormEx_4F2963C& about() { return *about_; }
   TClassChildGroupBox_4F16C40& settingsPanel() { return *settings_; }
 
+  // The picture preview's entry, for the settings panel's onPicture and the
+  // settings loader's iconarea_image reading.
+  void doPreview(const Value& v) {
+    if (preview_) preview_->doPreview(v);
+  }
+
   static constexpr int kWidth = 368;
   static constexpr int kHeight = 329;
   static constexpr COLORREF kColour = 128;
@@ -37,6 +44,7 @@ private:
   std::unique_ptr<GreetingAgent> greeting_;
   std::unique_ptr<SettingsLoader> loader_;
   std::unique_ptr<UndoChain> undo_;
+  std::unique_ptr<PicturePreview> preview_;
   std::unique_ptr<TClassChildFormEx_4F2963C> about_;
   std::unique_ptr<TClassChildPanel_4F272C4> commandPanel_;
   std::unique_ptr<TClassChildGroupBox_4F16C40> settings_;

@@ -1,5 +1,7 @@
 #include "platform/controls.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -323,6 +325,11 @@ void ImageView::setPicture(HBITMAP picture) {
   repaint();
 }
 
+void ImageView::setPicture(OwnedBitmap picture) {
+  picture_ = std::move(picture);
+  repaint();
+}
+
 void ImageView::clear() {
   picture_.reset();
   repaint();
@@ -356,9 +363,23 @@ void ImageView::paint(HDC dc) {
 
 LRESULT ImageView::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (paintMessage(msg, wp)) return 0;
-  if (msg == WM_LBUTTONUP) {
-    onClick();
-    return 0;
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      SetCapture(hwnd());
+      return 0;
+    case WM_LBUTTONUP:
+      // Only a press on the view makes a click: the release of a double click
+      // that closed a dialog above it lands here too.
+      if (GetCapture() == hwnd()) {
+        ReleaseCapture();
+        RECT r;
+        GetClientRect(hwnd(), &r);
+        const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (PtInRect(&r, at)) onClick();
+      }
+      return 0;
+    default:
+      break;
   }
   return Window::onMessage(msg, wp, lp);
 }

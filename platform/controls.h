@@ -228,11 +228,17 @@ public:
 
   // Holds a copy of the bitmap (the caller keeps its own); nullptr clears.
   void setPicture(HBITMAP picture);
+  // Holds the bitmap itself: for a large picture whose maker has no further
+  // use for it, which a copy would only double.
+  void setPicture(OwnedBitmap picture);
+  // Hands over the bitmap held, leaving the view empty; nothing is repainted
+  // (the caller repaints when it is done).
+  OwnedBitmap takePicture() { return std::move(picture_); }
   void clear();
   bool hasPicture() const { return static_cast<bool>(picture_); }
   SIZE pictureSize() const;
 
-  Event onClick;  // left click, no value
+  Event onClick;  // left click (pressed and released on the view), no value
 
 protected:
   LRESULT onMessage(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -332,6 +332,13 @@ bool showsAnywhere(HWND w, COLORREF c) {
   return false;
 }
 
+bool showInFront(HWND w, int x, int y, COLORREF colour) {
+  ShowWindow(w, SW_SHOWNORMAL);
+  SetForegroundWindow(w);
+  UpdateWindow(w);
+  return waitFor([&] { return IsWindowVisible(w) && clientPixel(w, x, y) == colour; });
+}
+
 // ---- input ---------------------------------------------------------------
 
 namespace {

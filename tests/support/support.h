@@ -85,6 +85,10 @@ COLORREF clientPixel(HWND w, int x, int y);
 // Whether the colour shows anywhere in the window's client area.
 bool showsAnywhere(HWND w, COLORREF c);
 
+// Shows a top-level window of this thread in front and waits until the screen
+// shows `colour` at client point (x, y).
+bool showInFront(HWND w, int x, int y, COLORREF colour);
+
 // Real input.
 void mouseDown(int x, int y);
 void mouseMove(int x, int y);

@@ -1,0 +1,393 @@
+// The preview's own decoders for PCX and icon files, and the ending rule that
+// picks a decoder. Every size read from a file is checked in 64 bits against
+// the data that is really there before it is used: these files come from
+// anywhere.
+#include "folder/picture_decode.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace qn {
+
+std::string pictureEnding(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return std::string();
+  std::string ending = path.substr(dot);
+  // Only ASCII letters: a locale-aware tolower would also change Cyrillic
+  // letters of code page 1251.
+  for (char& c : ending) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return ending;
+}
+
+PictureKind pictureKind(const std::string& ending) {
+  if (ending == ".bmp") return PictureKind::Bitmap;
+  if (ending == ".ico") return PictureKind::Icon;
+  if (ending == ".pcx") return PictureKind::Pcx;
+  if (ending == ".jpg" || ending == ".jpeg") return PictureKind::Jpeg;
+  return PictureKind::None;
+}
+
+namespace {
+
+uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
+
+}  // namespace
+
+// ---- Bitmap files ----
+
+bool bitmapFileIsWhole(const uint8_t* head, size_t headSize, uint64_t fileSize) {
+  constexpr size_t kFileHeader = 14;
+  if (head == nullptr || headSize < kFileHeader + 12 || fileSize < headSize) return false;
+  if (head[0] != 'B' || head[1] != 'M') return false;
+  const uint32_t offBits = le32(head + 10);
+  const uint8_t* info = head + kFileHeader;
+  const uint32_t infoSize = le32(info);
+  uint64_t width, height, bitCount, compression = 0, coloursUsed = 0, imageSize = 0;
+  uint64_t tableEntry = 4, masks = 0;
+  bool topDown = false;
+  if (infoSize == 12) {  // the OS/2 core header: 16-bit sizes, RGB triples
+    width = le16(info + 4);
+    height = le16(info + 6);
+    bitCount = le16(info + 10);
+    tableEntry = 3;
+  } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124) {
+    if (headSize < kFileHeader + infoSize) return false;
+    const int32_t w = int32_t(le32(info + 4)), h = int32_t(le32(info + 8));
+    if (w <= 0 || h == 0 || h == INT32_MIN) return false;
+    width = uint64_t(w);
+    topDown = h < 0;
+    height = uint64_t(topDown ? -int64_t(h) : h);
+    bitCount = le16(info + 14);
+    compression = le32(info + 16);
+    imageSize = le32(info + 20);
+    coloursUsed = le32(info + 32);
+  } else {
+    return false;
+  }
+  if (width == 0 || height == 0) return false;
+  enum : uint64_t { Rgb = 0, Rle8 = 1, Rle4 = 2, Bitfields = 3 };
+  switch (bitCount) {
+    case 1: case 4: case 8: case 24:
+      break;
+    case 16: case 32:
+      if (compression == Bitfields) masks = 3;
+      break;
+    default:
+      return false;
+  }
+  const bool runs = compression == Rle8 || compression == Rle4;
+  if (!(compression == Rgb || compression == Bitfields ||
+        (compression == Rle8 && bitCount == 8) || (compression == Rle4 && bitCount == 4)))
+    return false;
+  // Run-length coded pixels are read up to their stated size, which must be
+  // there; plain rows are read in full.
+  if (runs && (imageSize == 0 || topDown)) return false;
+  if (compression == Bitfields && masks == 0) return false;
+  if (bitCount <= 8 && coloursUsed > (1u << bitCount)) return false;
+  const uint64_t colours = coloursUsed ? coloursUsed : bitCount <= 8 ? 1u << bitCount : 0;
+  // The colour masks follow a 40-byte header; larger headers hold them inside.
+  const uint64_t tableAt = kFileHeader + std::max<uint64_t>(infoSize, infoSize == 12 ? 12 : 40 + 4 * masks);
+  const uint64_t tableEnd = tableAt + colours * tableEntry;
+  if (tableEnd > fileSize) return false;
+  const uint64_t bitsAt = offBits != 0 ? offBits : tableEnd;
+  if (bitsAt < kFileHeader) return false;
+  const uint64_t bits = runs ? imageSize : (width * bitCount + 31) / 32 * 4 * height;
+  return bits <= fileSize && bitsAt <= fileSize - bits;
+}
+
+namespace {
+
+// ---- PCX ----
+
+constexpr size_t kPcxHeader = 128;
+constexpr size_t kPcxPaletteTail = 769;  // marker byte 12, then 256 x RGB
+
+// The run-length coded body as one continuous stream of bytes. Some writers let
+// a run go on across the end of a plane or a line, so runs are not cut there.
+// Past the end of the data every byte reads as 0, so a truncated file still
+// gives its picture with the missing rows in colour 0.
+class PcxRuns {
+ public:
+  PcxRuns(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
+
+  void read(uint8_t* dst, size_t n) {
+    while (n > 0) {
+      if (left_ == 0 && !nextRun()) {
+        std::memset(dst, 0, n);
+        return;
+      }
+      const size_t take = std::min(n, left_);
+      std::memset(dst, value_, take);
+      dst += take;
+      n -= take;
+      left_ -= take;
+    }
+  }
+
+  // Passes over the padding at the end of a plane without storing it; the cost
+  // follows the coded data, not the padding a header claims.
+  void skip(size_t n) {
+    while (n > 0) {
+      if (left_ == 0 && !nextRun()) return;
+      const size_t take = std::min(n, left_);
+      n -= take;
+      left_ -= take;
+    }
+  }
+
+ private:
+  bool nextRun() {
+    while (p_ < end_) {
+      const uint8_t b = *p_++;
+      if ((b & 0xC0) != 0xC0) {
+        value_ = b;
+        left_ = 1;
+        return true;
+      }
+      if (p_ == end_) return false;  // a count with no value byte after it
+      value_ = *p_++;
+      left_ = b & 0x3F;
+      if (left_ > 0) return true;
+    }
+    return false;
+  }
+
+  const uint8_t* p_;
+  const uint8_t* end_;
+  uint8_t value_ = 0;
+  size_t left_ = 0;
+};
+
+enum class PcxForm { Mono, Planar16, Packed16, Indexed256, Rgb };
+
+bool pcxForm(unsigned bitsPerPixel, unsigned planes, PcxForm& form) {
+  if (bitsPerPixel == 1 && planes == 1) form = PcxForm::Mono;
+  else if (bitsPerPixel == 1 && planes == 4) form = PcxForm::Planar16;
+  else if (bitsPerPixel == 4 && planes == 1) form = PcxForm::Packed16;
+  else if (bitsPerPixel == 8 && planes == 1) form = PcxForm::Indexed256;
+  else if (bitsPerPixel == 8 && planes == 3) form = PcxForm::Rgb;
+  else return false;
+  return true;
+}
+
+// The EGA colours that version 3 files ("no palette information") mean.
+constexpr uint32_t kEgaPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+void readRgbPalette(const uint8_t* p, int count, uint32_t* palette) {
+  for (int i = 0; i < count; ++i, p += 3) palette[i] = rgb(p[0], p[1], p[2]);
+}
+
+inline unsigned bitAt(const uint8_t* bits, size_t x) { return bits[x >> 3] >> (7 - (x & 7)) & 1; }
+
+}  // namespace
+
+bool decodePcx(const uint8_t* data, size_t size, PixelTarget& out) {
+  if (data == nullptr || size < kPcxHeader || data[0] != 0x0A || data[2] != 1) return false;
+  const unsigned version = data[1];
+  const unsigned bitsPerPixel = data[3];
+  const unsigned planes = data[65];
+  PcxForm form;
+  if (!pcxForm(bitsPerPixel, planes, form)) return false;
+  const unsigned xmin = le16(data + 4), ymin = le16(data + 6);
+  const unsigned xmax = le16(data + 8), ymax = le16(data + 10);
+  if (xmax < xmin || ymax < ymin) return false;
+  const size_t width = size_t(xmax) - xmin + 1, height = size_t(ymax) - ymin + 1;
+  const size_t bytesPerLine = le16(data + 66);
+  const size_t planeBytes = (width * bitsPerPixel + 7) / 8;  // what the pixels need
+  if (bytesPerLine < planeBytes) return false;
+
+  uint32_t palette[256] = {};
+  const uint8_t* bodyEnd = data + size;
+  switch (form) {
+    case PcxForm::Mono:
+      // Black and white, not the header palette: many writers leave that palette
+      // empty (or the EGA default) for monochrome files, which would show them
+      // all black (or black and dark blue).
+      palette[1] = 0xFFFFFF;
+      break;
+    case PcxForm::Planar16:
+    case PcxForm::Packed16:
+      if (version == 3) std::copy(kEgaPalette, kEgaPalette + 16, palette);
+      else readRgbPalette(data + 16, 16, palette);
+      break;
+    case PcxForm::Indexed256:
+      if (size >= kPcxHeader + kPcxPaletteTail && data[size - kPcxPaletteTail] == 12) {
+        readRgbPalette(data + size - kPcxPaletteTail + 1, 256, palette);
+        bodyEnd = data + size - kPcxPaletteTail;
+      } else {
+        // No palette at the end: such files are grey scans.
+        for (uint32_t i = 0; i < 256; ++i) palette[i] = rgb(i, i, i);
+      }
+      break;
+    case PcxForm::Rgb:
+      break;
+  }
+
+  uint32_t* pixels = allocatePicture(out, width, height);
+  if (pixels == nullptr) return false;
+  std::vector<uint8_t> line(planeBytes * planes);
+  PcxRuns runs(data + kPcxHeader, bodyEnd);
+  for (size_t y = 0; y < height; ++y) {
+    for (unsigned p = 0; p < planes; ++p) {
+      runs.read(line.data() + p * planeBytes, planeBytes);
+      runs.skip(bytesPerLine - planeBytes);
+    }
+    const uint8_t* b = line.data();
+    uint32_t* row = pixels + y * width;
+    switch (form) {
+      case PcxForm::Mono:
+        for (size_t x = 0; x < width; ++x) row[x] = palette[bitAt(b, x)];
+        break;
+      case PcxForm::Planar16:
+        for (size_t x = 0; x < width; ++x) {
+          unsigned index = 0;
+          for (unsigned p = 0; p < 4; ++p) index |= bitAt(b + p * planeBytes, x) << p;
+          row[x] = palette[index];
+        }
+        break;
+      case PcxForm::Packed16:
+        for (size_t x = 0; x < width; ++x) row[x] = palette[(b[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
+        break;
+      case PcxForm::Indexed256:
+        for (size_t x = 0; x < width; ++x) row[x] = palette[b[x]];
+        break;
+      case PcxForm::Rgb:
+        for (size_t x = 0; x < width; ++x)
+          row[x] = rgb(b[x], b[planeBytes + x], b[2 * planeBytes + x]);
+        break;
+    }
+  }
+  return true;
+}
+
+// ---- Icons ----
+
+int chooseIconImage(const uint8_t* data, size_t size) {
+  if (data == nullptr || size < 6 || le16(data) != 0 || le16(data + 2) != 1) return -1;
+  // Entries that do not fit in the data are not there.
+  const size_t count = std::min<size_t>(le16(data + 4), (size - 6) / 16);
+  int best = -1;
+  int bestDistance = INT_MAX;
+  for (size_t i = 0; i < count; ++i) {
+    const int width = data[6 + 16 * i];
+    if (width == 0) continue;
+    const int distance = width > 32 ? width - 32 : 32 - width;
+    if (distance < bestDistance) {
+      best = int(i);
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+namespace {
+
+uint32_t blendOverWhite(uint32_t colour, unsigned alpha) {
+  uint32_t result = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const unsigned c = colour >> shift & 0xFF;
+    result |= uint32_t((c * alpha + 255 * (255 - alpha) + 127) / 255) << shift;
+  }
+  return result;
+}
+
+// An icon image: a DIB whose height counts the colour rows and the AND mask
+// rows, bottom-up, then the 1-bit mask. Drawn as the system draws an icon onto a
+// white square of the icon's width: where the mask is set the white is kept and
+// the colour XORed onto it (transparent pixels are black, so they stay white);
+// a 32-bit image with any alpha is blended over the white and its mask unused.
+bool drawIconImage(const uint8_t* dib, size_t size, PixelTarget& out) {
+  if (size < 40) return false;
+  const uint32_t headerSize = le32(dib);
+  const int32_t width = int32_t(le32(dib + 4));
+  const int32_t doubledHeight = int32_t(le32(dib + 8));
+  const unsigned bitCount = le16(dib + 14);
+  const uint32_t compression = le32(dib + 16);
+  const uint32_t coloursUsed = le32(dib + 32);
+  if (headerSize < 40 || headerSize > size || width <= 0 || doubledHeight < 2) return false;
+  if (compression != 0) return false;  // BI_RGB only
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32) return false;
+  const uint64_t w = uint64_t(width), h = uint64_t(doubledHeight / 2);
+
+  uint64_t tableEntries = coloursUsed;
+  if (bitCount <= 8) {
+    if (coloursUsed > (1u << bitCount)) return false;
+    if (coloursUsed == 0) tableEntries = 1u << bitCount;
+  }
+  const uint64_t colourStride = (w * bitCount + 31) / 32 * 4;
+  const uint64_t maskStride = (w + 31) / 32 * 4;
+  const uint64_t colourOffset = headerSize + tableEntries * 4;
+  // The colour rows must all be there; this also bounds w and h by the data.
+  if (colourOffset > size || colourStride > size - colourOffset ||
+      h > (size - colourOffset) / colourStride)
+    return false;
+  const uint64_t maskOffset = colourOffset + colourStride * h;
+
+  uint32_t palette[256] = {};
+  for (uint64_t i = 0; bitCount <= 8 && i < tableEntries; ++i)
+    palette[i] = le32(dib + headerSize + 4 * i) & 0xFFFFFF;
+
+  bool alpha = false;
+  if (bitCount == 32) {
+    for (uint64_t i = 3; i < colourStride * h && !alpha; i += 4) alpha = dib[colourOffset + i] != 0;
+  }
+
+  uint32_t* pixels = allocatePicture(out, w, w);
+  if (pixels == nullptr) return false;
+  std::fill(pixels, pixels + w * w, 0xFFFFFFu);
+  for (uint64_t y = 0; y < std::min(h, w); ++y) {
+    const uint64_t sourceRow = h - 1 - y;  // bottom-up
+    const uint8_t* bits = dib + colourOffset + sourceRow * colourStride;
+    // A mask cut short by the end of the data counts as opaque there.
+    const uint64_t maskAt = maskOffset + sourceRow * maskStride;
+    const uint8_t* mask = maskAt < size ? dib + maskAt : nullptr;
+    const uint64_t maskBytes = mask ? std::min<uint64_t>(maskStride, size - maskAt) : 0;
+    uint32_t* row = pixels + y * w;
+    for (uint64_t x = 0; x < w; ++x) {
+      uint32_t colour;
+      switch (bitCount) {
+        case 1: colour = palette[bitAt(bits, x)]; break;
+        case 4: colour = palette[(bits[x >> 1] >> (x & 1 ? 0 : 4)) & 15]; break;
+        case 8: colour = palette[bits[x]]; break;
+        case 24: colour = rgb(bits[3 * x + 2], bits[3 * x + 1], bits[3 * x]); break;
+        default: colour = rgb(bits[4 * x + 2], bits[4 * x + 1], bits[4 * x]); break;
+      }
+      if (alpha) {
+        row[x] = blendOverWhite(colour, bits[4 * x + 3]);
+      } else {
+        const bool keep = (x >> 3) < maskBytes && bitAt(mask, x);
+        row[x] = keep ? 0xFFFFFF ^ colour : colour;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool decodeIco(const uint8_t* data, size_t size, PixelTarget& out) {
+  const int index = chooseIconImage(data, size);
+  if (index < 0) return false;
+  const uint8_t* entry = data + 6 + 16 * size_t(index);
+  const uint64_t bytes = le32(entry + 8), offset = le32(entry + 12);
+  if (offset >= size) return false;
+  // A size running past the end of the file is cut to the file.
+  const size_t imageSize = size_t(std::min<uint64_t>(bytes, size - offset));
+  const uint8_t* image = data + offset;
+  // PNG-compressed images (the 256-pixel ones of newer icons) are not drawn:
+  // there is no PNG decoder here, and XP's own icon code cannot draw them either.
+  static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (imageSize >= 8 && std::memcmp(image, kPngSignature, 8) == 0) return false;
+  return drawIconImage(image, imageSize, out);
+}
+
+}  // namespace qn

@@ -1,0 +1,43 @@
+// Picture decoders of the preview: PCX, icon and JPEG files turned into 32-bit
+// pixels. Portable on purpose (no windows.h), so they build and are tested and
+// fuzzed natively as well as in the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/pixels.h"
+
+namespace qn {
+
+// The part of path from its last '.' to its end with A-Z made lower case and
+// every other byte (code page 1251 letters too) kept; "" when there is no dot.
+// The whole path is searched: "C:\\my.pics\\photo" gives ".pics\\photo".
+std::string pictureEnding(const std::string& path);
+
+// What a file's ending makes of it in the preview; None: no preview at all.
+enum class PictureKind { None, Bitmap, Icon, Pcx, Jpeg };
+PictureKind pictureKind(const std::string& ending);
+
+// Bitmap files go to the system's loader, which takes the sizes in their header
+// on trust (Wine's reads past the end of a file cut short). It gets only files
+// whose header is one it knows and whose colour table and pixel rows are all
+// in the file: `head` is the file's first bytes (kBitmapHeadBytes, or all of a
+// shorter file), `fileSize` its whole size.
+constexpr size_t kBitmapHeadBytes = 14 + 124;  // file header, largest info header
+bool bitmapFileIsWhole(const uint8_t* head, size_t headSize, uint64_t fileSize);
+
+// Index of the icon directory entry to show: width closest to 32, the first of
+// equally close ones, entries with a width byte of 0 skipped; -1 if none or the
+// data is no icon directory.
+int chooseIconImage(const uint8_t* data, size_t size);
+
+// Each returns true when it produced a picture (the target was allocated and
+// filled; a damaged JPEG fills only part of it, see jpeg_decode.cpp) and false
+// when there is no picture.
+bool decodePcx(const uint8_t* data, size_t size, PixelTarget& out);
+bool decodeIco(const uint8_t* data, size_t size, PixelTarget& out);
+bool decodeJpeg(const uint8_t* data, size_t size, PixelTarget& out);
+
+}  // namespace qn

@@ -1,0 +1,40 @@
+// The picture preview: the main window's chain that decodes a picture file
+// and shows it in the image view below the other controls, growing the window
+// to bring it into sight; a click on the picture shrinks the window back.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "folder/picture_decode.h"
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "platform/handles.h"
+#include "platform/value.h"
+
+namespace qn {
+
+// The picture loader: the file at `path` decoded as `kind` into a bitmap; none
+// when the file gives no picture (damaged, a form not read, too large to have).
+// `replaced` is the picture this one replaces: when an earlier loadPicture
+// decoded it, its memory may be reused.
+OwnedBitmap loadPicture(const std::string& path, PictureKind kind, OwnedBitmap replaced = OwnedBitmap());
+
+class PicturePreview {
+public:
+  explicit PicturePreview(TopWindow& form);
+
+  // The chain's entry: the value's text is the path of a picture file.
+  void doPreview(const Value& v);
+
+  static constexpr int kShownHeight = 571;
+  static constexpr int kHiddenHeight = 329;
+
+private:
+  TopWindow& form_;
+  std::unique_ptr<ImageView> image_;
+  // What made the view's picture: a bitmap file's picture is the system
+  // loader's, in the file's own form, and is never written over.
+  PictureKind shown_ = PictureKind::None;
+};
+
+}  // namespace qn

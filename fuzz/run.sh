@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the picture decoder fuzzers natively with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs each for the given seconds (default 5), from
+# a corpus kept between runs and seeds made by make_seeds. Fails on any crash, leak,
+# hang of more than 10 s or sanitizer report; the input that did it is left as
+# crash-*. Everything goes under $QN_FUZZ_OUT (default fuzz/out/).
+#   fuzz/run.sh [seconds]
+set -euo pipefail
+seconds=${1:-5}
+fuzz=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$fuzz")
+out=${QN_FUZZ_OUT:-$fuzz/out}
+jpeg=$out/libjpeg
+mkdir -p "$out/obj"
+san=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+
+# libjpeg-turbo from the same Debian source as the program's, here with the
+# sanitizers and coverage as well (its SIMD routines are asm, not instrumented).
+# The program's build fetches that source once; take it from there when it has.
+src=${QN_LIBJPEG_SRC:-$root/build/_deps/libjpeg}
+if [ ! -f "$src/.fetched" ]; then
+  src=$jpeg
+  "$root/tools/fetch-libjpeg.sh" "$src"
+fi
+jsrc=$(cd "$src/src" && pwd -P)
+jflags="-fsanitize=fuzzer-no-link ${san[*]}"
+# Configured afresh when the source or the flags it was configured with changed.
+if [ "$(cat "$jpeg/build/qn-configured" 2>/dev/null)" != "$jsrc $jflags" ]; then
+  rm -rf "$jpeg/build"
+  cmake -S "$jsrc" -B "$jpeg/build" -G Ninja -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF \
+    -DCMAKE_INSTALL_PREFIX="$jpeg/install" "-DCMAKE_C_FLAGS=$jflags" > "$out/libjpeg-configure.log"
+  echo "$jsrc $jflags" > "$jpeg/build/qn-configured"
+fi
+cmake --build "$jpeg/build" --target jpeg-static > "$out/libjpeg-build.log"
+libjpeg=$jpeg/build/libjpeg.a
+
+cxx=(clang++ -std=c++17 -g -O1 -Wall -Wextra -Werror "${san[@]}" -I"$root" -I"$jsrc" -I"$jpeg/build")
+# Remade only when something it is made from is newer, so a short run stays short.
+stale() {
+  local target=$1; shift
+  [ -f "$target" ] || return 0
+  local f
+  for f in "$@"; do [ "$f" -nt "$target" ] && return 0; done
+  return 1
+}
+headers=("$root/folder/picture_decode.h" "$root/platform/pixels.h" "$fuzz/fuzz_decoder.h" "$fuzz/picture_samples.h" "$libjpeg")
+objects=()
+for unit in folder/picture_decode folder/jpeg_decode platform/pixels; do
+  obj=$out/obj/$(basename "$unit").o
+  if stale "$obj" "$root/$unit.cpp" "${headers[@]}"; then
+    "${cxx[@]}" -fsanitize=fuzzer-no-link -c "$root/$unit.cpp" -o "$obj"
+  fi
+  objects+=("$obj")
+done
+targets=(pcx ico jpeg bmp)
+for t in "${targets[@]}"; do
+  if stale "$out/${t}_fuzz" "$fuzz/${t}_fuzz.cpp" "${objects[@]}" "${headers[@]}"; then
+    "${cxx[@]}" -fsanitize=fuzzer "$fuzz/${t}_fuzz.cpp" "${objects[@]}" "$libjpeg" -o "$out/${t}_fuzz"
+  fi
+done
+if stale "$out/make_seeds" "$fuzz/make_seeds.cpp" "${headers[@]}"; then
+  "${cxx[@]}" "$fuzz/make_seeds.cpp" "$libjpeg" -o "$out/make_seeds"
+fi
+
+rm -rf "$out/seeds"
+mkdir -p "$out/seeds/pcx" "$out/seeds/ico" "$out/seeds/jpeg" "$out/seeds/bmp"
+"$out/make_seeds" "$out/seeds"
+
+status=0
+for t in "${targets[@]}"; do
+  mkdir -p "$out/corpus/$t"
+  log=$out/$t.log
+  if "$out/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -print_final_stats=1 -artifact_prefix="$out/crash-$t-" \
+       "$out/corpus/$t" "$out/seeds/$t" > "$log" 2>&1; then
+    # libFuzzer's own closing line: "Done N runs in S second(s)".
+    done=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 executions in \2 s/p' "$log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    units=$(find "$out/corpus/$t" -type f | wc -l)
+    echo "$t: ${done:-?} (${rate:-?}/s), corpus of $units"
+  else
+    echo "$t: FAILED, see $log" >&2
+    grep -E "ERROR|SUMMARY|runtime error|Test unit written" "$log" >&2 || tail -n 20 "$log" >&2
+    status=1
+  fi
+done
+exit $status

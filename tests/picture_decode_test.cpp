@@ -1,0 +1,625 @@
+// The preview's decoders on small files made here with known pixels, on damaged
+// files and on headers that lie about their size.
+#include "folder/picture_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "fuzz/picture_samples.h"
+
+namespace qn {
+namespace {
+
+using samples::Bytes;
+using samples::DirtyTarget;
+using samples::JpegKind;
+
+// Each channel within `tolerance` of the expected colour.
+::testing::AssertionResult near(uint32_t actual, uint32_t expected, int tolerance) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int a = actual >> shift & 0xFF, e = expected >> shift & 0xFF;
+    if (std::abs(a - e) > tolerance)
+      return ::testing::AssertionFailure() << ::testing::PrintToString(std::vector<uint32_t>{actual, expected})
+                                           << ": actual, expected";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// One way of spoiling a good file, by name.
+struct Spoil {
+  const char* name;
+  std::function<void(Bytes&)> apply;
+};
+
+// Each spoiled copy of `good` gives no picture, and the decoder gives up before
+// it asks for pixels.
+template <typename Decode>
+void expectNoPicture(Decode decode, const Bytes& good, std::initializer_list<Spoil> spoils) {
+  for (const Spoil& s : spoils) {
+    Bytes file = good;
+    s.apply(file);
+    DirtyTarget out;
+    EXPECT_FALSE(decode(file.data(), file.size(), out)) << s.name;
+    EXPECT_EQ(out.asked, 0) << s.name;
+  }
+}
+
+// ---- The ending that picks a decoder ----
+
+TEST(PictureEnding, FromTheLastDotOfTheWholePathWithOnlyAsciiLetterCaseFolded) {
+  using K = PictureKind;
+  const struct {
+    const char* path;
+    const char* ending;
+    PictureKind kind;
+  } cases[] = {
+      {"C:\\Pictures\\PHOTO.JPG", ".jpg", K::Jpeg},
+      {"C:\\Pictures\\Pic.BmP", ".bmp", K::Bitmap},
+      {"D:\\scan.tar.JPEG", ".jpeg", K::Jpeg},
+      {"D:\\Icons\\App.iCO", ".ico", K::Icon},
+      {"D:\\old\\SCAN.Pcx", ".pcx", K::Pcx},
+      {"C:\\my.pics\\photo", ".pics\\photo", K::None},  // the dot of a folder name counts
+      {"C:\\my.pics\\photo.jpg", ".jpg", K::Jpeg},
+      {"C:\\pics\\photo", "", K::None},
+      {"", "", K::None},
+      {"C:\\pics\\photo.", ".", K::None},
+      {"C:\\pics\\photo.jpe", ".jpe", K::None},
+      {"C:\\pics\\anim.GIF", ".gif", K::None},
+      {"C:\\pics\\photo.png", ".png", K::None},
+      {"C:\\pics\\photo.jpg ", ".jpg ", K::None},
+      {"C:\\x.bmp", ".bmp", K::Bitmap},  // whether that is a folder is for the caller to find out
+      // Code page 1251: "ФОТО.ЖПГ" keeps its Cyrillic capitals.
+      {"C:\\\xD4\xCE\xD2\xCE.\xC6\xCF\xC3", ".\xC6\xCF\xC3", K::None},
+      {"C:\\\xD4\xEE\xF2\xEE\\\xCB\xE5\xF2\xEE.Ico", ".ico", K::Icon},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pictureEnding(c.path), c.ending) << c.path;
+    EXPECT_EQ(pictureKind(pictureEnding(c.path)), c.kind) << c.path;
+  }
+}
+
+// ---- Sizes ----
+
+TEST(PictureSize, SizesThatCannotBeHadAreRefusedBeforeTheTargetIsAsked) {
+  const struct {
+    uint64_t width, height;
+    bool asked;
+  } cases[] = {
+      {0, 10, false},          {10, 0, false},
+      {60000, 60000, false},   {65536, 65536, false},
+      {uint64_t(1) << 29, 1, false},  // 2 GiB of pixels in one row
+      {uint64_t(1) << 40, uint64_t(1) << 40, false},
+      {~uint64_t(0), 2, false},
+      {24000, 24000, false},   // 2.3 GB
+      {16384, 8192, true},     // 512 MiB: for the target to decide
+      {1, 1, true},
+  };
+  for (const auto& c : cases) {
+    DirtyTarget out;
+    out.maxPixels = 0;  // refuses whatever it is asked
+    EXPECT_EQ(allocatePicture(out, c.width, c.height), nullptr);
+    EXPECT_EQ(out.asked, c.asked ? 1 : 0) << c.width << " x " << c.height;
+  }
+}
+
+TEST(PictureSize, PixelVectorRefusesEmptyAndOversizedPictures) {
+  PixelVector out;
+  out.maxPixels = 100;
+  EXPECT_EQ(out.allocate(0, 5), nullptr);
+  EXPECT_EQ(out.allocate(5, -1), nullptr);
+  EXPECT_EQ(out.allocate(11, 10), nullptr);
+  ASSERT_NE(out.allocate(10, 10), nullptr);
+  EXPECT_EQ(out.width, 10);
+  EXPECT_EQ(out.pixels.size(), 100u);
+}
+
+// ---- Bitmap files for the system's loader ----
+
+TEST(BitmapFile, OnlyWholeFilesOfKnownFormsGoToTheLoader) {
+  const auto grey = [](int x, int y) { return uint32_t(x * 40 + y) * 0x010101u & 0xFFFFFF; };
+  const Bytes rgb = samples::bmp(5, 3, grey);  // rows of 15 bytes padded to 16
+  const Bytes indexed = samples::bmp(3, 2, [](int x, int) { return uint32_t(x); }, 8, {0xFF0000, 0x00FF00, 0x0000FF});
+  const auto check = [](const Bytes& f, uint64_t fileSize) {
+    return bitmapFileIsWhole(f.data(), std::min(f.size(), kBitmapHeadBytes), fileSize);
+  };
+  EXPECT_TRUE(check(rgb, rgb.size()));
+  EXPECT_TRUE(check(indexed, indexed.size()));
+  EXPECT_FALSE(check(rgb, rgb.size() - 1)) << "last row cut by a byte";
+  EXPECT_FALSE(check(indexed, indexed.size() - 1));
+  EXPECT_TRUE(check(rgb, rgb.size() + 100)) << "more after the rows";
+
+  const struct {
+    const char* name;
+    std::function<void(Bytes&)> change;
+    bool whole;
+  } cases[] = {
+      {"top-down rows", [](Bytes& f) { f[22] = f[23] = f[24] = f[25] = 0xFF, f[22] = 0xFD; }, true},
+      {"offset 0: rows right after the header", [](Bytes& f) { f[10] = 0; }, true},
+      {"16 bits with masks after the header",
+       [](Bytes& f) { f[28] = 16, f[30] = 3, f.insert(f.begin() + 54, 12, 0), f[10] = 66; }, true},
+      {"run-length coded, its stated size there", [](Bytes& f) { f[28] = 8, f[30] = 1, f[34] = 10, f[35] = 0, f[46] = 1; }, true},
+      {"not BM", [](Bytes& f) { f[1] = 'A'; }, false},
+      {"header of 64 bytes", [](Bytes& f) { f[14] = 64; }, false},
+      {"no width", [](Bytes& f) { f[18] = 0; }, false},
+      {"negative width", [](Bytes& f) { f[21] = 0x80; }, false},
+      {"no height", [](Bytes& f) { f[22] = 0; }, false},
+      {"2 bits", [](Bytes& f) { f[28] = 2; }, false},
+      {"JPEG inside", [](Bytes& f) { f[30] = 4; }, false},
+      {"run-length coded 24 bits", [](Bytes& f) { f[30] = 1; }, false},
+      {"run-length coded without its size", [](Bytes& f) { f[28] = 8, f[30] = 1, f[34] = 0, f[46] = 1; }, false},
+      {"run-length coded top-down", [](Bytes& f) { f[28] = 8, f[30] = 1, f[34] = 10, f[46] = 1, f[25] = 0xFF; }, false},
+      {"run-length size past the end", [](Bytes& f) { f[28] = 8, f[30] = 1, f[34] = 255, f[46] = 1; }, false},
+      {"palette past the end", [](Bytes& f) { f[28] = 8, f[46] = 0, f[47] = 1; }, false},
+      {"more colours than 8 bits index", [](Bytes& f) { f[28] = 8, f[46] = 0, f[47] = 2; }, false},
+      {"rows past the end", [](Bytes& f) { f[10] = 60; }, false},
+      {"offset inside the file header", [](Bytes& f) { f[10] = 4; }, false},
+      {"4000 x 3000 claimed", [](Bytes& f) { f[18] = 0xA0, f[19] = 0x0F, f[22] = 0xB8, f[23] = 0x0B; }, false},
+      {"60000 x 60000 claimed", [](Bytes& f) { f[18] = f[22] = 0x60, f[19] = f[23] = 0xEA; }, false},
+      {"cut inside the info header", [](Bytes& f) { f.resize(30); }, false},
+  };
+  for (const auto& c : cases) {
+    Bytes f = rgb;
+    c.change(f);
+    EXPECT_EQ(check(f, f.size()), c.whole) << c.name;
+  }
+
+  // The OS/2 core header: 16-bit sizes and a table of RGB triples.
+  Bytes core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14 + 12 + 6, 0, 0, 0, 12, 0, 0, 0, 3, 0, 2, 0, 1, 0, 1, 0};
+  core.insert(core.end(), 6, 0x80);    // two colours
+  core.insert(core.end(), 2 * 4, 0xF0);  // two rows of 4 bytes
+  EXPECT_TRUE(check(core, core.size()));
+  EXPECT_FALSE(check(core, core.size() - 1));
+  EXPECT_FALSE(bitmapFileIsWhole(nullptr, 0, 0));
+}
+
+// ---- PCX ----
+
+std::vector<uint32_t> pattern(int width, int height, const std::function<uint32_t(int, int)>& f) {
+  std::vector<uint32_t> v;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) v.push_back(f(x, y));
+  return v;
+}
+
+std::vector<uint32_t> distinctColours(int n, uint32_t seed) {
+  std::vector<uint32_t> v;
+  for (int i = 0; i < n; ++i) v.push_back((seed * uint32_t(i + 1) * 2654435761u) >> 8 & 0xFFFFFF);
+  return v;
+}
+
+const std::vector<uint32_t> kEga = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+struct PcxCase {
+  const char* name;
+  samples::Pcx file;
+  std::function<uint32_t(uint32_t)> colourOf;  // stored value -> shown colour
+};
+
+std::vector<PcxCase> pcxCases() {
+  const auto header = distinctColours(16, 7);
+  const auto end = distinctColours(256, 11);
+  std::vector<PcxCase> cases;
+  samples::Pcx p;
+
+  // 1 bit, 1 plane: black and white whatever the header palette holds.
+  p = {};
+  p.bitsPerPixel = 1, p.planes = 1, p.width = 13, p.height = 3;
+  p.headerPalette = {0xFF0000, 0x00FF00};
+  p.pixels = pattern(13, 3, [](int x, int y) { return uint32_t((x + y) % 2 ^ (x % 3 == 0)); });
+  cases.push_back({"mono, odd width", p, [](uint32_t v) { return v ? 0xFFFFFFu : 0u; }});
+  p.extraBytesPerLine = 3;
+  p.runsAcrossLines = true;
+  cases.push_back({"mono, padded lines, runs across lines", p, [](uint32_t v) { return v ? 0xFFFFFFu : 0u; }});
+
+  // 16 colours from the header palette, in 4 planes and packed.
+  p = {};
+  p.bitsPerPixel = 1, p.planes = 4, p.width = 11, p.height = 3, p.headerPalette = header;
+  p.pixels = pattern(11, 3, [](int x, int y) { return uint32_t(x + 5 * y) % 16; });
+  cases.push_back({"1 bit x 4 planes", p, [=](uint32_t v) { return header[v]; }});
+  p.extraBytesPerLine = 1;
+  p.runsAcrossLines = true;
+  cases.push_back({"1 bit x 4 planes, padded, runs across planes", p, [=](uint32_t v) { return header[v]; }});
+  p.version = 3;
+  p.headerPalette.clear();
+  cases.push_back({"1 bit x 4 planes, version 3: the EGA colours", p, [](uint32_t v) { return kEga[v]; }});
+  p = {};
+  p.bitsPerPixel = 4, p.planes = 1, p.width = 5, p.height = 3, p.headerPalette = header;
+  p.pixels = pattern(5, 3, [](int x, int y) { return uint32_t(3 * x + 7 * y) % 16; });
+  cases.push_back({"4 bits packed, odd width", p, [=](uint32_t v) { return header[v]; }});
+
+  // 256 colours from the palette at the end; a window away from 0,0.
+  p = {};
+  p.bitsPerPixel = 8, p.planes = 1, p.width = 9, p.height = 4, p.xmin = 3, p.ymin = 10;
+  p.extraBytesPerLine = 1, p.endPalette = end;
+  p.pixels = pattern(9, 4, [](int x, int y) { return uint32_t(x * 29 + y * 71 + 200) % 256; });
+  cases.push_back({"256 colours, odd line length", p, [=](uint32_t v) { return end[v]; }});
+  // Long runs of colour 12, the palette marker, right before the palette.
+  p.pixels = pattern(9, 4, [](int x, int y) { return y < 2 ? uint32_t(x) : 12u; });
+  p.runsAcrossLines = true;
+  cases.push_back({"256 colours, runs up to the palette", p, [=](uint32_t v) { return end[v]; }});
+  p.endPalette.clear();
+  cases.push_back({"256 levels without a palette: grey", p, [](uint32_t v) { return v * 0x010101u; }});
+
+  // 24-bit colour in 3 planes.
+  p = {};
+  p.bitsPerPixel = 8, p.planes = 3, p.width = 7, p.height = 2, p.extraBytesPerLine = 1;
+  p.pixels = pattern(7, 2, [](int x, int y) { return uint32_t(x * 0x251D13 + y * 0x0F3A77) & 0xFFFFFF; });
+  cases.push_back({"24-bit", p, [](uint32_t v) { return v; }});
+  p.runsAcrossLines = true;
+  p.pixels = pattern(7, 2, [](int x, int y) { return x < 5 || y > 0 ? 0x00FF00u : 0xC0C1C2u; });
+  cases.push_back({"24-bit, runs across planes and lines", p, [](uint32_t v) { return v; }});
+  return cases;
+}
+
+TEST(Pcx, EveryFormShowsItsPixels) {
+  for (const PcxCase& c : pcxCases()) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = samples::pcx(c.file);
+    DirtyTarget out;
+    ASSERT_TRUE(decodePcx(file.data(), file.size(), out));
+    ASSERT_EQ(out.width, c.file.width);
+    ASSERT_EQ(out.height, c.file.height);
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x)
+        ASSERT_EQ(out.at(x, y), c.colourOf(c.file.pixels[size_t(y) * out.width + x])) << x << "," << y;
+  }
+}
+
+TEST(Pcx, FileCutShortKeepsItsSizeWithColourZeroForWhatIsMissing) {
+  samples::Pcx p;
+  p.bitsPerPixel = 4, p.width = 16, p.height = 8, p.headerPalette = distinctColours(16, 3);
+  p.pixels = pattern(16, 8, [](int x, int) { return uint32_t(x % 15 + 1); });
+  Bytes file = samples::pcx(p);
+  file.resize(128 + 3 * 8 + 1);  // three lines and a byte
+  DirtyTarget out;
+  ASSERT_TRUE(decodePcx(file.data(), file.size(), out));
+  ASSERT_EQ(out.height, 8);
+  EXPECT_EQ(out.at(5, 2), p.headerPalette[6]);
+  EXPECT_EQ(out.at(5, 7), p.headerPalette[0]);
+}
+
+TEST(Pcx, OtherFormsAndBrokenHeadersGiveNoPicture) {
+  samples::Pcx p;
+  p.width = 4, p.height = 2, p.pixels.assign(8, 1), p.endPalette = {0xFFFFFF};
+  expectNoPicture(decodePcx, samples::pcx(p), {
+      {"not ZSoft", [](Bytes& f) { f[0] = 0x0B; }},
+      {"not run-length coded", [](Bytes& f) { f[2] = 0; }},
+      {"2 bits, 1 plane", [](Bytes& f) { f[3] = 2; }},
+      {"8 bits, 4 planes", [](Bytes& f) { f[65] = 4; }},
+      {"1 bit, 3 planes", [](Bytes& f) { f[3] = 1, f[65] = 3; }},
+      {"4 bits, 4 planes", [](Bytes& f) { f[3] = 4, f[65] = 4; }},
+      {"xmax left of xmin", [](Bytes& f) { f[4] = 5, f[8] = 3; }},
+      {"ymax above ymin", [](Bytes& f) { f[7] = 1; }},
+      {"line shorter than the pixels", [](Bytes& f) { f[66] = 3; }},
+      {"header cut short", [](Bytes& f) { f.resize(127); }},
+  });
+  DirtyTarget out;
+  EXPECT_FALSE(decodePcx(nullptr, 0, out));
+}
+
+TEST(Pcx, HugeWindowGivesNoPicture) {
+  samples::Pcx p;
+  p.width = 2, p.height = 2, p.pixels.assign(4, 0);
+  Bytes file = samples::pcx(p);
+  // 65536 x 65536: 16 GiB of pixels, refused without asking.
+  file[8] = file[9] = file[10] = file[11] = 0xFF;
+  file[66] = file[67] = 0xFF;
+  DirtyTarget out;
+  EXPECT_FALSE(decodePcx(file.data(), file.size(), out));
+  EXPECT_EQ(out.asked, 0);
+  // 8000 x 8000 may be had in general, but not from this target.
+  file[8] = file[10] = 8000 & 0xFF, file[9] = file[11] = 8000 >> 8;
+  out.maxPixels = 1u << 20;
+  EXPECT_FALSE(decodePcx(file.data(), file.size(), out));
+  EXPECT_EQ(out.asked, 1);
+}
+
+// ---- Icons ----
+
+Bytes directory(const std::vector<int>& widths) {
+  Bytes b;
+  samples::put16(b, 0);
+  samples::put16(b, 1);
+  samples::put16(b, unsigned(widths.size()));
+  for (int w : widths) {
+    b.push_back(uint8_t(w));
+    b.resize(b.size() + 15, 0);
+  }
+  return b;
+}
+
+TEST(IconChooser, WidthClosestTo32FirstOfEqualsZeroWidthSkipped) {
+  const struct {
+    std::vector<int> widths;
+    int chosen;
+  } cases[] = {
+      {{16, 32, 48}, 1}, {{48, 16}, 0},  {{16, 48}, 0},  {{0, 24, 40}, 1},
+      {{0, 31}, 1},      {{255, 64}, 1}, {{0}, -1},      {{}, -1},
+      {{1}, 0},
+  };
+  for (const auto& c : cases) {
+    const Bytes d = directory(c.widths);
+    EXPECT_EQ(chooseIconImage(d.data(), d.size()), c.chosen) << ::testing::PrintToString(c.widths);
+  }
+  Bytes d = directory({16, 32, 30});
+  d[2] = 2;  // a cursor directory
+  EXPECT_EQ(chooseIconImage(d.data(), d.size()), -1);
+  d = directory({16, 32, 30});
+  d[0] = 1;
+  EXPECT_EQ(chooseIconImage(d.data(), d.size()), -1);
+  d = directory({16, 40, 32});
+  d.resize(d.size() - 1);  // the last entry is cut: it is not there
+  EXPECT_EQ(chooseIconImage(d.data(), d.size()), 1);
+  EXPECT_EQ(chooseIconImage(d.data(), 5), -1);
+}
+
+samples::IconImage iconOf(int width, int height, int bitCount, uint32_t seed) {
+  samples::IconImage im;
+  im.width = width, im.height = height, im.bitCount = bitCount;
+  if (bitCount <= 8) im.palette = distinctColours(1 << bitCount, seed);
+  const uint32_t colours = bitCount <= 8 ? 1u << bitCount : 0x1000000;
+  im.pixels = pattern(width, height, [=](int x, int y) { return (uint32_t(x + 3 * y) * seed + 1) % colours; });
+  return im;
+}
+
+// What the icon shows on white at (x, y) for a pixel without alpha.
+uint32_t shown(const samples::IconImage& im, int x, int y) {
+  const uint32_t v = im.pixels[size_t(y) * im.width + x];
+  const uint32_t colour = im.bitCount <= 8 ? im.palette[v] : v & 0xFFFFFF;
+  const bool masked = !im.mask.empty() && im.mask[size_t(y) * im.width + x];
+  return masked ? 0xFFFFFF ^ colour : colour;
+}
+
+TEST(Icon, ChosenImageIsDrawnOnWhiteAtItsOwnSize) {
+  samples::IconImage big = iconOf(48, 48, 24, 5);
+  samples::IconImage exact = iconOf(32, 32, 8, 9);
+  exact.entryWidth = 0;  // closest of all, but a 0 width byte is passed over
+  samples::IconImage small = iconOf(16, 16, 8, 13);
+  samples::IconImage chosen = iconOf(24, 24, 4, 17);
+  // A transparent frame (colour 0 under the mask) and an inverted pixel.
+  chosen.mask.assign(24 * 24, 0);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x)
+      if (x == 0 || y == 0 || x == 23 || y == 23) chosen.mask[y * 24 + x] = 1, chosen.pixels[y * 24 + x] = 0;
+  chosen.palette[0] = 0;
+  chosen.mask[5 * 24 + 6] = 1;
+  const Bytes file = samples::ico({big, exact, small, chosen});
+  EXPECT_EQ(chooseIconImage(file.data(), file.size()), 3);
+  DirtyTarget out;
+  ASSERT_TRUE(decodeIco(file.data(), file.size(), out));
+  ASSERT_EQ(out.width, 24);
+  ASSERT_EQ(out.height, 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) ASSERT_EQ(out.at(x, y), shown(chosen, x, y)) << x << "," << y;
+  EXPECT_EQ(out.at(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(out.at(23, 23), 0xFFFFFFu);
+  EXPECT_EQ(out.at(6, 5), 0xFFFFFF ^ chosen.palette[chosen.pixels[5 * 24 + 6]]);
+}
+
+TEST(Icon, EveryDepthAtOddWidths) {
+  for (int bitCount : {1, 4, 8, 24, 32}) {
+    for (int width : {3, 5, 33}) {
+      SCOPED_TRACE(::testing::Message() << bitCount << " bits, width " << width);
+      samples::IconImage im = iconOf(width, width, bitCount, 7);
+      if (bitCount == 32)  // no alpha anywhere: the mask decides
+        for (uint32_t& p : im.pixels) p &= 0xFFFFFF;
+      for (uint32_t m : pattern(width, width, [](int x, int y) { return uint32_t(x * y % 3 == 1); }))
+        im.mask.push_back(uint8_t(m));
+      const Bytes file = samples::ico({im});
+      DirtyTarget out;
+      ASSERT_TRUE(decodeIco(file.data(), file.size(), out));
+      ASSERT_EQ(out.width, width);
+      for (int y = 0; y < width; ++y)
+        for (int x = 0; x < width; ++x) ASSERT_EQ(out.at(x, y), shown(im, x, y)) << x << "," << y;
+    }
+  }
+}
+
+TEST(Icon, AlphaIsBlendedOverWhiteAndTheMaskUnused) {
+  samples::IconImage im;
+  im.width = 4, im.height = 4, im.bitCount = 32;
+  im.pixels = pattern(4, 4, [](int x, int) {
+    const uint32_t alpha[] = {0, 255, 128, 64};
+    return alpha[x] << 24 | 0x2080C0;
+  });
+  im.mask.assign(16, 1);
+  const Bytes file = samples::ico({im});
+  DirtyTarget out;
+  ASSERT_TRUE(decodeIco(file.data(), file.size(), out));
+  EXPECT_TRUE(near(out.at(0, 0), 0xFFFFFF, 0));
+  EXPECT_TRUE(near(out.at(1, 1), 0x2080C0, 0));
+  EXPECT_TRUE(near(out.at(2, 2), 0x8FBFDF, 1));  // c * 128/255 + 255 * 127/255
+  EXPECT_TRUE(near(out.at(3, 3), 0xC7DFEF, 1));
+}
+
+TEST(Icon, ImageThatIsNotSquareSitsOnASquareOfItsWidth) {
+  samples::IconImage tall = iconOf(4, 6, 24, 3);
+  DirtyTarget out;
+  Bytes file = samples::ico({tall});
+  ASSERT_TRUE(decodeIco(file.data(), file.size(), out));
+  ASSERT_EQ(out.height, 4);  // its top four rows
+  EXPECT_EQ(out.at(1, 3), shown(tall, 1, 3));
+  samples::IconImage flat = iconOf(6, 2, 24, 3);
+  file = samples::ico({flat});
+  ASSERT_TRUE(decodeIco(file.data(), file.size(), out));
+  ASSERT_EQ(out.height, 6);
+  EXPECT_EQ(out.at(5, 1), shown(flat, 5, 1));
+  EXPECT_EQ(out.at(5, 2), 0xFFFFFFu);
+}
+
+TEST(Icon, MaskCutShortCountsAsOpaque) {
+  samples::IconImage im = iconOf(8, 8, 24, 3);
+  im.mask.assign(64, 1);
+  Bytes file = samples::ico({im});
+  file.resize(file.size() - 4 * 6);  // the masks of the top six rows
+  DirtyTarget out;
+  ASSERT_TRUE(decodeIco(file.data(), file.size(), out));
+  EXPECT_EQ(out.at(2, 0), shown(im, 2, 0) ^ 0xFFFFFF);
+  EXPECT_EQ(out.at(2, 7), shown(im, 2, 7));
+}
+
+TEST(Icon, ImagesThatGiveNoPicture) {
+  const samples::IconImage base = iconOf(16, 16, 8, 3);
+  const size_t dib = 6 + 16;  // where the one image starts
+  expectNoPicture(decodeIco, samples::ico({base}), {
+      {"PNG", [](Bytes& f) { std::copy_n("\x89PNG\r\n\x1a\n", 8, f.begin() + dib); }},
+      {"compressed", [](Bytes& f) { f[dib + 16] = 1; }},
+      {"16 bits", [](Bytes& f) { f[dib + 14] = 16; }},
+      {"header too small", [](Bytes& f) { f[dib] = 12; }},
+      {"header larger than the image", [](Bytes& f) { f[dib + 1] = 0x40; }},
+      {"negative width", [](Bytes& f) { f[dib + 7] = 0x80; }},
+      {"height of one row", [](Bytes& f) { f[dib + 8] = 1; }},
+      {"more palette than bits allow", [](Bytes& f) { f[dib + 33] = 2; }},
+      {"colour rows cut short", [](Bytes& f) { f.resize(dib + 40 + 1024 + 16 * 15); }},
+      {"image after the end", [](Bytes& f) { f[6 + 15] = 0x7F; }},
+      {"60000 wide", [](Bytes& f) { f[dib + 4] = 60000 & 0xFF, f[dib + 5] = 60000 >> 8; }},
+  });
+}
+
+// ---- JPEG ----
+
+// Six 16 x 16 blocks of plain colour, so chroma subsampling keeps their middles.
+const uint32_t kBlocks[6] = {0xE01010, 0x10E010, 0x1010E0, 0xF0F0F0, 0xE0E010, 0x808080};
+uint32_t blocks(int x, int y) { return kBlocks[std::min(x / 16, 2) + 3 * std::min(y / 16, 1)]; }
+
+TEST(Jpeg, EveryKindShowsItsColoursAtFullSize) {
+  const struct {
+    JpegKind kind;
+    int width, height;
+  } cases[] = {
+      {JpegKind::Baseline, 48, 32}, {JpegKind::Baseline, 49, 35}, {JpegKind::Progressive, 48, 32},
+      {JpegKind::Arithmetic, 48, 32}, {JpegKind::Restarts, 49, 33},
+      {JpegKind::Progressive, 53, 33}, {JpegKind::Grey, 48, 32},  {JpegKind::Cmyk, 48, 32},
+      {JpegKind::Ycck, 49, 33},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.kind) << ": " << c.width << " x " << c.height);
+    const Bytes file = samples::jpeg(c.width, c.height, blocks, c.kind);
+    DirtyTarget out;
+    ASSERT_TRUE(decodeJpeg(file.data(), file.size(), out));
+    ASSERT_EQ(out.width, c.width);
+    ASSERT_EQ(out.height, c.height);
+    EXPECT_TRUE(samples::writesEveryPixel(decodeJpeg, file.data(), file.size()));
+    for (int i = 0; i < 6; ++i) {
+      const uint32_t want = c.kind == JpegKind::Grey ? (kBlocks[i] >> 16) * 0x010101u : kBlocks[i];
+      EXPECT_TRUE(near(out.at(8 + 16 * (i % 3), 8 + 16 * (i / 3)), want, 6)) << "block " << i;
+    }
+  }
+}
+
+// Where each marker segment of the given kind starts (at its 0xFF), entropy
+// coded data skipped.
+std::vector<size_t> markers(const Bytes& f, uint8_t kind) {
+  std::vector<size_t> at;
+  size_t i = 2;
+  while (i + 4 <= f.size() && f[i] == 0xFF) {
+    const uint8_t m = f[i + 1];
+    if (m == 0xD9) break;
+    if (m == kind) at.push_back(i);
+    i += 2 + (f[i + 2] << 8 | f[i + 3]);
+    if (m == 0xDA) {  // scan data runs to the next marker that is no restart
+      while (i + 1 < f.size() && !(f[i] == 0xFF && f[i + 1] != 0 && (f[i + 1] < 0xD0 || f[i + 1] > 0xD7))) ++i;
+    }
+  }
+  return at;
+}
+
+void setSize(Bytes& f, int width, int height) {
+  std::vector<size_t> sof = markers(f, 0xC0);
+  if (sof.empty()) sof = markers(f, 0xC2);
+  ASSERT_EQ(sof.size(), 1u);
+  f[sof[0] + 5] = uint8_t(height >> 8), f[sof[0] + 6] = uint8_t(height);
+  f[sof[0] + 7] = uint8_t(width >> 8), f[sof[0] + 8] = uint8_t(width);
+}
+
+TEST(Jpeg, FileCutShortAnywhereAfterItsHeaderStillGivesThePictureAtFullSize) {
+  for (JpegKind kind : {JpegKind::Baseline, JpegKind::Progressive}) {
+    const Bytes whole = samples::jpeg(64, 64, blocks, kind);
+    const size_t scan = markers(whole, 0xDA).at(0);
+    const size_t data = scan + 2 + (whole[scan + 2] << 8 | whole[scan + 3]);
+    // Every cut from the first coded byte on: in coded data, in the tables and
+    // scan headers of later scans, in the end marker.
+    for (size_t cut = data; cut < whole.size(); cut += 3) {
+      SCOPED_TRACE(::testing::Message() << int(kind) << ", cut at " << cut << " of " << whole.size());
+      const Bytes file(whole.begin(), whole.begin() + cut);
+      DirtyTarget out;
+      ASSERT_TRUE(decodeJpeg(file.data(), file.size(), out));
+      ASSERT_EQ(out.width, 64);
+      ASSERT_EQ(out.height, 64);
+      ASSERT_TRUE(samples::writesEveryPixel(decodeJpeg, file.data(), file.size()));
+    }
+  }
+  // What arrived shows: the first rows of a baseline file cut in half.
+  const Bytes whole = samples::jpeg(64, 64, blocks);
+  const Bytes half(whole.begin(), whole.begin() + (markers(whole, 0xDA).at(0) + whole.size()) / 2);
+  DirtyTarget out;
+  ASSERT_TRUE(decodeJpeg(half.data(), half.size(), out));
+  EXPECT_TRUE(near(out.at(8, 8), kBlocks[0], 6));
+  EXPECT_TRUE(near(out.at(40, 8), kBlocks[2], 6));
+}
+
+TEST(Jpeg, BrokenHeadersGiveNoPicture) {
+  const Bytes good = samples::jpeg(16, 16, blocks);
+  const size_t sof = markers(good, 0xC0).at(0);
+  const size_t sos = markers(good, 0xDA).at(0);
+  expectNoPicture(decodeJpeg, good, {
+      {"empty", [](Bytes& f) { f.clear(); }},
+      {"no JPEG", [](Bytes& f) { f = Bytes(100, 'x'); }},
+      {"start marker only", [](Bytes& f) { f.resize(2); }},
+      {"cut inside the header", [=](Bytes& f) { f.resize(sof + 4); }},
+      {"no width", [=](Bytes& f) { f[sof + 7] = f[sof + 8] = 0; }},
+      {"no height", [=](Bytes& f) { f[sof + 5] = f[sof + 6] = 0; }},
+      {"12-bit samples", [=](Bytes& f) { f[sof + 4] = 12; }},
+      {"no components", [=](Bytes& f) { f[sof + 9] = 0; }},
+      {"cut inside the scan header", [=](Bytes& f) { f.resize(sos + 6); }},
+  });
+}
+
+TEST(Jpeg, HugeHeaderGivesNoPicture) {
+  for (JpegKind kind : {JpegKind::Baseline, JpegKind::Progressive}) {
+    Bytes file = samples::jpeg(16, 16, blocks, kind);
+    setSize(file, 60000, 60000);
+    DirtyTarget out;
+    EXPECT_FALSE(decodeJpeg(file.data(), file.size(), out));
+    EXPECT_EQ(out.asked, 0);  // 13 GiB: refused before asking
+    setSize(file, 8000, 8000);
+    out.maxPixels = 1u << 20;
+    EXPECT_FALSE(decodeJpeg(file.data(), file.size(), out));
+    EXPECT_EQ(out.asked, 1);
+  }
+}
+
+TEST(Jpeg, ProgressiveFileWithABrokenScanGivesNoPicture) {
+  Bytes file = samples::jpeg(32, 32, blocks, JpegKind::Progressive);
+  const std::vector<size_t> scans = markers(file, 0xDA);
+  ASSERT_GT(scans.size(), 3u);
+  const size_t s = scans[3];
+  const size_t spectral = s + 5 + 2 * file[s + 4];  // after the component list: Ss, Se
+  file[spectral] = 40, file[spectral + 1] = 20;  // a band that ends before it starts
+  DirtyTarget out;
+  EXPECT_FALSE(decodeJpeg(file.data(), file.size(), out));
+}
+
+TEST(Jpeg, FileOfEndlessScansIsGivenUp) {
+  const Bytes whole = samples::jpeg(32, 32, blocks, JpegKind::Progressive);
+  const std::vector<size_t> scans = markers(whole, 0xDA);
+  const size_t last = scans.back(), end = whole.size() - 2;  // the last scan, up to the end marker
+  for (int repeats : {200, 1000}) {
+    Bytes file(whole.begin(), whole.begin() + end);
+    for (int i = 0; i < repeats; ++i) file.insert(file.end(), whole.begin() + last, whole.begin() + end);
+    file.insert(file.end(), {0xFF, 0xD9});
+    DirtyTarget out;
+    EXPECT_EQ(decodeJpeg(file.data(), file.size(), out), repeats < 500) << repeats << " more scans";
+  }
+}
+
+}  // namespace
+}  // namespace qn
