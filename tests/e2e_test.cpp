@@ -1,6 +1,7 @@
 // The program as its users meet it, started as a process of its own and used
 // only through its windows: each of its main things set through its real
-// dialogs, with real clicks and key strokes, then Apply; the about window
+// dialogs, with real clicks and key strokes, the picture previewed, then
+// Apply; the about window
 // opened and closed through its buttons; Exit. (The road with a drive, its
 // deletion and Undo is road_test's; Tab order and dragging have their own.)
 #include <gtest/gtest.h>
@@ -52,9 +53,20 @@ TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
   EXPECT_EQ(qt::windowText(pictureField), "");
   EXPECT_EQ(qt::windowText(comment), "");
 
-  // Background picture.
+  // Background picture: the window grows to show it, 300 x 100 fitted into
+  // the 345 x 200 preview (rows 42 to 157); a click on it shrinks the window.
+  const RECT before = qt::windowRect(app.main());
   ASSERT_TRUE(app.choosePicture(picture));
   EXPECT_TRUE(qt::waitFor([&] { return qt::windowText(pictureField) == picture; }));
+  HWND preview = app.preview();
+  ASSERT_TRUE(preview);
+  EXPECT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
+  EXPECT_EQ(qt::windowRect(app.main()).top, before.top);
+  EXPECT_EQ(qt::windowRect(app.main()).left, before.left);
+  EXPECT_TRUE(shows(preview, 172, 100, RGB(0, 0, 255)));
+  EXPECT_TRUE(shows(preview, 172, 20, RGB(128, 0, 0)));
+  app.clickOn(preview);
+  EXPECT_TRUE(qt::waitFor([&] { return app.height() == 329; }));
 
   // Icon: the preview shows it on its maroon square.
   ASSERT_TRUE(app.chooseIcon(icon));
@@ -90,8 +102,10 @@ TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
   // The picture and the icon themselves are only named, never touched.
   EXPECT_EQ(qt::readFile(icon), qt::iconFile({{32, kIcon}}));
 
-  // Choosing the folder again shows what was applied.
+  // Choosing the folder again shows what was applied, the picture too.
   ASSERT_TRUE(app.chooseFolder(folder));
+  EXPECT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
+  EXPECT_TRUE(shows(preview, 172, 100, RGB(0, 0, 255)));
   EXPECT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == "Фото с моря, 2026"; }));
   EXPECT_EQ(qt::windowText(pictureField), picture);
   EXPECT_TRUE(shows(namesSwatch, 30, 10, kNames));

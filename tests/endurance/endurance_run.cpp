@@ -1,6 +1,7 @@
 // The endurance run of the real program: many cycles of choosing a folder,
-// changing every setting, Apply, deleting the drive it made, Undo and the
-// about window shown and hidden, all through its windows. After every hundred
+// changing every setting with the picture previewed, Apply, deleting the
+// drive it made, Undo and the about window shown and hidden, all through its
+// windows. After every hundred
 // cycles the process's handles, GDI and USER objects and private bytes are
 // sampled; from the second hundred on they must not grow. Every folder's files
 // are checked after each cycle. Run by tools/endurance.sh, not by ctest.
@@ -203,7 +204,11 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
 
     ASSERT_TRUE(app.chooseFolder(folder));
     ASSERT_TRUE(qt::waitFor([&] { return qt::windowText(comment).empty(); }));
+    // The picture previewed, and the preview put away with a click.
     ASSERT_TRUE(app.choosePicture(pictures[i % 2]));
+    ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
+    app.clickOn(app.preview());
+    ASSERT_TRUE(qt::waitFor([&] { return app.height() == 329; }));
     ASSERT_TRUE(app.chooseIcon(icons[i % 2]));
     ASSERT_TRUE(app.chooseNamesColour(names));
     ASSERT_TRUE(app.chooseBackColour(back));

@@ -32,6 +32,19 @@ HWND Program::control(const char* cls, int left, int top) const {
   return nullptr;
 }
 
+HWND Program::preview() const {
+  for (HWND w = GetWindow(main_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    RECT r = childRect(w);
+    if (r.left == 10 && r.top == 330) return w;
+  }
+  return nullptr;
+}
+
+int Program::height() const {
+  RECT r = windowRect(main_);
+  return r.bottom - r.top;
+}
+
 HWND Program::button(const char* caption) const { return findChild(main_, "Button", caption); }
 
 void Program::clickOn(HWND w) {

@@ -23,6 +23,10 @@ public:
   // The settings panel's control of that class with its top-left corner there
   // (group box coordinates).
   HWND control(const char* cls, int left, int top) const;
+  // The picture preview: the main window's child at 10, 330, below the window's
+  // bottom edge until a picture shows.
+  HWND preview() const;
+  int height() const;
   // A button of the main window (settings or command panel) by its caption.
   HWND button(const char* caption) const;
   // A left click on the middle of a window, and on a point of its client area.
