@@ -32,19 +32,6 @@ void clickOn(HWND w) {
   qt::click(c.x, c.y);
 }
 
-// The items of another process's drop-down list (the wide form reads them whole).
-bool listHas(HWND combo, const std::string& item) {
-  LRESULT n = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i) {
-    WCHAR w[300] = {0};
-    SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(w));
-    char a[300] = {0};
-    WideCharToMultiByte(CP_ACP, 0, w, -1, a, sizeof a, nullptr, nullptr);
-    if (item == a) return true;
-  }
-  return false;
-}
-
 bool isSystem(const std::string& path) { return qt::attributes(path) & FILE_ATTRIBUTE_SYSTEM; }
 
 struct Question {
@@ -131,9 +118,9 @@ TEST(Road, ChooseChangeApplyWithADriveDeleteTheDriveAndUndo) {
 
   // 4. The drive box lists K: once Windows announces the volume; choosing a
   // drive asks first. No keeps the mapping, Yes removes it.
-  EXPECT_FALSE(listHas(drives, "k:"));
+  EXPECT_FALSE(qt::listHas(drives, "k:"));
   qt::announceDeviceChange(true, 'K', true, pid);
-  ASSERT_TRUE(qt::waitFor([&] { return listHas(drives, "k:"); }));
+  ASSERT_TRUE(qt::waitFor([&] { return qt::listHas(drives, "k:"); }));
   PostMessageA(drives, WM_CHAR, 'k', 0);
   Question q = answerQuestion(pid, IDNO);
   EXPECT_EQ(q.text, "Хотите удалить виртуальный диск K:");

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "app/hiMainForm_4F21E3C.h"
 #include "drives/drive_list_box.h"
 #include "folder/desktop_ini.h"
+#include "support/pictures.h"
 #include "support/support.h"
 
 using namespace qn;
@@ -108,49 +108,6 @@ std::string hintOf(HWND main, HWND control) {
   return text;
 }
 
-// An icon file of square 32-bit images, each of one colour; an image may have
-// its left half transparent.
-struct IconImage {
-  int size;
-  COLORREF colour;
-  bool leftHalfClear = false;
-};
-std::string iconFile(const std::vector<IconImage>& images) {
-  std::string out;
-  auto u8 = [&](unsigned v) { out.push_back(char(v & 255)); };
-  auto u16 = [&](unsigned v) { u8(v); u8(v >> 8); };
-  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
-  u16(0), u16(1), u16(unsigned(images.size()));
-  uint32_t offset = 6 + 16 * uint32_t(images.size());
-  auto bytesOf = [](int s) { return 40 + s * s * 4 + s * ((s + 31) / 32 * 4); };
-  for (const IconImage& im : images) {
-    u8(unsigned(im.size)), u8(unsigned(im.size)), u8(0), u8(0), u16(1), u16(32);
-    u32(uint32_t(bytesOf(im.size))), u32(offset);
-    offset += uint32_t(bytesOf(im.size));
-  }
-  for (const IconImage& im : images) {
-    int s = im.size;
-    u32(40), u32(uint32_t(s)), u32(uint32_t(2 * s)), u16(1), u16(32);
-    for (int i = 0; i < 6; ++i) u32(0);
-    for (int y = 0; y < s; ++y)
-      for (int x = 0; x < s; ++x) {
-        bool clear = im.leftHalfClear && x < s / 2;
-        u8(GetBValue(im.colour)), u8(GetGValue(im.colour)), u8(GetRValue(im.colour));
-        u8(clear ? 0 : 255);
-      }
-    int stride = (s + 31) / 32 * 4;
-    for (int y = 0; y < s; ++y)
-      for (int b = 0; b < stride; ++b) {
-        unsigned bits = 0;
-        for (int k = 0; k < 8; ++k) {
-          int x = b * 8 + k;
-          if (x < s && im.leftHalfClear && x < s / 2) bits |= 0x80u >> k;
-        }
-        u8(bits);
-      }
-  }
-  return out;
-}
 }  // namespace
 
 TEST_F(Panel, ControlsStandWhereTheTableSaysWithTheirTextsFontsAndHints) {
@@ -467,11 +424,11 @@ TEST_F(Panel, DecliningBeforeAnyFolderChangesNoFile) {
 TEST_F(Panel, IconPreviewShowsTheIconNearestTo32OnMaroon) {
   qt::TempDir dir;
   std::string icons = dir.file("папка.ico");
-  qt::writeFile(icons, iconFile({{16, RGB(0, 0, 255)},
-                                 {32, RGB(0, 200, 0), true},
-                                 {48, RGB(255, 255, 0)}}));
+  qt::writeFile(icons, qt::iconFile({{16, RGB(0, 0, 255)},
+                                     {32, RGB(0, 200, 0), true},
+                                     {48, RGB(255, 255, 0)}}));
   std::string near24 = dir.file("near.ico");
-  qt::writeFile(near24, iconFile({{16, RGB(0, 0, 255)}, {48, RGB(255, 255, 0)}, {24, RGB(0, 200, 0)}}));
+  qt::writeFile(near24, qt::iconFile({{16, RGB(0, 0, 255)}, {48, RGB(255, 255, 0)}, {24, RGB(0, 200, 0)}}));
   std::string notIcon = dir.file("not an icon.ico");
   qt::writeFile(notIcon, "This is text.");
   HWND preview = control(283, 145);

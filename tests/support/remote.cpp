@@ -73,6 +73,18 @@ void pressIn(HWND dialog, int id) {
   else PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
 }
 
+bool listHas(HWND combo, const std::string& item) {
+  LRESULT n = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    WCHAR w[300] = {0};
+    SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(w));
+    char a[300] = {0};
+    WideCharToMultiByte(CP_ACP, 0, w, -1, a, sizeof a, nullptr, nullptr);
+    if (item == a) return true;
+  }
+  return false;
+}
+
 bool chooseFolderIn(HWND dialog, const std::string& folder) {
   // The tree may still be filling: select until its current item is the folder.
   std::string want = folder;

@@ -16,6 +16,9 @@ bool waitClosed(HWND dialog, int timeoutMs = 20000);
 // In another process's folder-browse dialog: selects the folder in its tree
 // and presses OK.
 bool chooseFolderIn(HWND dialog, const std::string& folder);
+// Whether another process's drop-down list holds the item (read in the wide
+// form, which gives it whole).
+bool listHas(HWND combo, const std::string& item);
 // Presses a dialog's button by its id.
 void pressIn(HWND dialog, int id);
 

@@ -1,0 +1,137 @@
+// The program as its users meet it, started as a process of its own and used
+// only through its windows: each of its main things set through its real
+// dialogs, with real clicks and key strokes, the picture previewed, then
+// Apply; the about window
+// opened and closed through its buttons; Exit. (The road with a drive, its
+// deletion and Undo is road_test's; Tab order and dragging have their own.)
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "folder/apply_chain.h"
+#include "support/pictures.h"
+#include "support/program.h"
+#include "support/support.h"
+
+namespace {
+const char kView[] = "{BE098140-A513-11D0-A3A4-00C04FD706EC}";
+constexpr COLORREF kNames = RGB(10, 120, 200), kBack = RGB(250, 230, 40);
+constexpr COLORREF kIcon = RGB(0, 200, 0);
+
+bool shows(HWND w, int x, int y, COLORREF c) {
+  return qt::waitFor([&] { return qt::clientPixel(w, x, y) == c; }, 10000);
+}
+}  // namespace
+
+TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
+  qt::TempDir dir;
+  const std::string folder = dir.sub("Отпуск 2026");
+  const std::string ini = folder + "\\Desktop.ini";
+  const std::string pictures = dir.sub("картинки");
+  const std::string picture = pictures + "\\море.bmp";
+  const std::string icon = pictures + "\\значок.ico";
+  qt::writeFile(picture, qt::bitmapFile(300, 100, RGB(0, 0, 255)));
+  qt::writeFile(icon, qt::iconFile({{32, kIcon}}));
+
+  qt::Program app;
+  ASSERT_TRUE(app.start());
+  HWND apply = app.button("Попрет");
+  HWND pictureField = app.control("Edit", 110, 115);
+  HWND namesSwatch = app.control("Edit", 110, 145);
+  HWND backSwatch = app.control("Edit", 110, 175);
+  HWND iconPreview = nullptr;
+  for (HWND w = GetWindow(app.group(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    RECT r = qt::childRect(w);
+    if (r.left == 283 && r.top == 145) iconPreview = w;
+  }
+  HWND comment = app.control("Edit", 10, 220);
+  ASSERT_TRUE(apply && pictureField && namesSwatch && backSwatch && iconPreview && comment);
+
+  // The folder first: a folder without settings; Apply becomes possible.
+  ASSERT_TRUE(app.chooseFolder(folder));
+  ASSERT_TRUE(qt::waitFor([&] { return IsWindowEnabled(apply) != FALSE; }));
+  EXPECT_EQ(qt::windowText(pictureField), "");
+  EXPECT_EQ(qt::windowText(comment), "");
+
+  // Background picture: the window grows to show it, 300 x 100 fitted into
+  // the 345 x 200 preview (rows 42 to 157); a click on it shrinks the window.
+  const RECT before = qt::windowRect(app.main());
+  ASSERT_TRUE(app.choosePicture(picture));
+  EXPECT_TRUE(qt::waitFor([&] { return qt::windowText(pictureField) == picture; }));
+  HWND preview = app.preview();
+  ASSERT_TRUE(preview);
+  EXPECT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
+  EXPECT_EQ(qt::windowRect(app.main()).top, before.top);
+  EXPECT_EQ(qt::windowRect(app.main()).left, before.left);
+  EXPECT_TRUE(shows(preview, 172, 100, RGB(0, 0, 255)));
+  EXPECT_TRUE(shows(preview, 172, 20, RGB(128, 0, 0)));
+  app.clickOn(preview);
+  EXPECT_TRUE(qt::waitFor([&] { return app.height() == 329; }));
+
+  // Icon: the preview shows it on its maroon square.
+  ASSERT_TRUE(app.chooseIcon(icon));
+  EXPECT_TRUE(shows(iconPreview, 25, 25, kIcon));
+
+  // Names colour, and the colour behind names after its warning.
+  ASSERT_TRUE(app.chooseNamesColour(kNames));
+  EXPECT_TRUE(shows(namesSwatch, 30, 10, kNames));
+  std::string warning;
+  ASSERT_TRUE(app.chooseBackColour(kBack, &warning));
+  EXPECT_EQ(warning, "Фон под названиями файлов не работает при выборе картинки в качестве фона.");
+  EXPECT_TRUE(shows(backSwatch, 30, 10, kBack));
+
+  // The tooltip comment, typed.
+  app.clickOn(comment);
+  app.type("Фото с моря, 2026");
+  EXPECT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == "Фото с моря, 2026"; }));
+
+  // Nothing is written before Apply.
+  EXPECT_FALSE(qt::fileExists(ini));
+
+  app.clickOn(apply);
+  ASSERT_TRUE(qt::waitFor([&] { return (qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM) != 0; }, 30000));
+  ASSERT_TRUE(app.answers());
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(qt::sectionLines(ini, kView),
+            (Lines{"iconarea_image=" + picture, "IconArea_Text=" + std::to_string(kNames),
+                   "IconArea_TextBackground=" + std::to_string(kBack)}));
+  EXPECT_EQ(qt::sectionLines(ini, ".ShellClassInfo"),
+            (Lines{"IconFile=" + icon, "IconIndex=0", "InfoTip=Фото с моря, 2026"}));
+  EXPECT_EQ(qt::sectionLines(ini, "About"), Lines{"Made by=" + qn::ApplyChain::signature()});
+  EXPECT_EQ(qt::attributes(ini) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_HIDDEN));
+  // The picture and the icon themselves are only named, never touched.
+  EXPECT_EQ(qt::readFile(icon), qt::iconFile({{32, kIcon}}));
+
+  // Choosing the folder again shows what was applied, the picture too.
+  ASSERT_TRUE(app.chooseFolder(folder));
+  EXPECT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
+  EXPECT_TRUE(shows(preview, 172, 100, RGB(0, 0, 255)));
+  EXPECT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == "Фото с моря, 2026"; }));
+  EXPECT_EQ(qt::windowText(pictureField), picture);
+  EXPECT_TRUE(shows(namesSwatch, 30, 10, kNames));
+  EXPECT_TRUE(shows(backSwatch, 30, 10, kBack));
+  EXPECT_TRUE(shows(iconPreview, 25, 25, kIcon));
+
+  // The about window: shown by "Че-как", hidden by its Ok; shown again.
+  app.clickOn(app.button("Че-как"));
+  HWND about = nullptr;
+  ASSERT_TRUE(qt::waitFor([&] {
+    about = qt::findProcessWindow(app.pid(), "About Quillane:");
+    return about != nullptr;
+  }));
+  HWND memo = qt::findChild(about, "Edit", nullptr);
+  ASSERT_TRUE(memo);
+  EXPECT_GT(qt::windowText(memo).size(), 100u);
+  app.clickOn(qt::findChild(about, "Button", "Ok"));
+  EXPECT_TRUE(qt::waitFor([&] { return !IsWindowVisible(about); }));
+  EXPECT_TRUE(IsWindow(about));
+  EXPECT_TRUE(IsWindowVisible(app.main()));
+  app.clickOn(app.button("Че-как"));
+  EXPECT_TRUE(qt::waitFor([&] { return IsWindowVisible(about) != FALSE; }));
+  app.clickOn(qt::findChild(about, "Button", "Ok"));
+  EXPECT_TRUE(qt::waitFor([&] { return !IsWindowVisible(about); }));
+
+  // Exit.
+  app.clickOn(app.button("Свалить"));
+  EXPECT_EQ(app.process.waitExit(30000), 0u);
+}

@@ -1,0 +1,300 @@
+// The endurance run of the real program: many cycles of choosing a folder,
+// changing every setting with the picture previewed, Apply, deleting the
+// drive it made, Undo and the about window shown and hidden, all through its
+// windows. After every hundred
+// cycles the process's handles, GDI and USER objects and private bytes are
+// sampled; from the second hundred on they must not grow. Every folder's files
+// are checked after each cycle. Run by tools/endurance.sh, not by ctest.
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601
+#define PSAPI_VERSION 1
+#include <windows.h>
+#include <commdlg.h>
+#include <psapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "folder/apply_chain.h"
+#include "support/pictures.h"
+#include "support/program.h"
+#include "support/recycle_bin.h"
+#include "support/remote.h"
+#include "support/support.h"
+#include "support/wine_drives.h"
+
+namespace {
+const char kView[] = "{BE098140-A513-11D0-A3A4-00C04FD706EC}";
+using Lines = std::vector<std::string>;
+
+struct Sample {
+  int cycles = 0;
+  DWORD handles = 0, gdi = 0, user = 0, windows = 0;
+  SIZE_T privateBytes = 0;
+  double seconds = 0;
+};
+
+// The handles a process holds, from the system's handle table: Wine answers
+// GetProcessHandleCount for another process with 0.
+DWORD handlesInTable(DWORD pid) {
+  struct Entry {
+    ULONG owner;
+    BYTE type, flags;
+    USHORT value;
+    PVOID object;
+    ULONG access;
+  };
+  using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+  auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return 0;
+  std::vector<char> buf(1 << 20);
+  ULONG got = 0;
+  while (query(16 /* SystemHandleInformation */, buf.data(), ULONG(buf.size()), &got) ==
+         LONG(0xC0000004) /* length mismatch */ && buf.size() < (64u << 20))
+    buf.resize(buf.size() * 2);
+  ULONG n = *reinterpret_cast<ULONG*>(buf.data());
+  const Entry* e = reinterpret_cast<const Entry*>(buf.data() + sizeof(ULONG_PTR));
+  if (sizeof(ULONG_PTR) + n * sizeof(Entry) > buf.size()) return 0;
+  DWORD count = 0;
+  for (ULONG i = 0; i < n; ++i) count += e[i].owner == pid;
+  return count;
+}
+
+// The windows of a process, child windows included: what Wine shows of its
+// USER objects, since it answers GetGuiResources with 0.
+DWORD windowsOf(DWORD pid) {
+  struct Count {
+    DWORD pid, n;
+  } c{pid, 0};
+  EnumWindows([](HWND w, LPARAM lp) -> BOOL {
+    auto* c = reinterpret_cast<Count*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == c->pid) {
+      ++c->n;
+      EnumChildWindows(w, [](HWND, LPARAM p) -> BOOL {
+        ++reinterpret_cast<Count*>(p)->n;
+        return TRUE;
+      }, lp);
+    }
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&c));
+  return c.n;
+}
+
+Sample sample(HANDLE process, DWORD pid, int cycles, DWORD startTick) {
+  Sample s;
+  s.cycles = cycles;
+  if (!GetProcessHandleCount(process, &s.handles) || s.handles == 0) s.handles = handlesInTable(pid);
+  s.windows = windowsOf(pid);
+  s.gdi = GetGuiResources(process, GR_GDIOBJECTS);
+  s.user = GetGuiResources(process, GR_USEROBJECTS);
+  PROCESS_MEMORY_COUNTERS_EX pmc{};
+  pmc.cb = sizeof pmc;
+  GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
+  // Wine leaves PrivateUsage 0; its pagefile usage counts the same bytes.
+  s.privateBytes = pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
+  s.seconds = (GetTickCount() - startTick) / 1000.0;
+  return s;
+}
+
+// The names of what a folder holds, sorted, hidden files included.
+Lines listing(const std::string& folder) {
+  Lines names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string n = fd.cFileName;
+    if (n != "." && n != "..") names.push_back(n);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What Wine's own open-file dialog keeps per use, seen in this process: a
+// handle (a registry key) and some memory that no program can give back.
+struct Yardstick {
+  double handles = 0, bytes = 0;
+};
+Yardstick openFileDialogLeak(const std::string& file) {
+  auto once = [&] {
+    qt::Robot robot;
+    robot.then(qt::openFile(file));
+    char name[262] = "";
+    OPENFILENAMEA o{};
+    o.lStructSize = sizeof o;
+    o.lpstrFile = name;
+    o.nMaxFile = sizeof name;
+    o.lpstrFilter = "All files\0*.*\0";
+    o.lpstrInitialDir = ".";
+    o.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER |
+              OFN_LONGNAMES | OFN_ENABLESIZING;
+    GetOpenFileNameA(&o);
+  };
+  HANDLE self = GetCurrentProcess();
+  const DWORD pid = GetCurrentProcessId();
+  once();
+  Sample before = sample(self, pid, 0, 0);
+  const int uses = 20;
+  for (int i = 0; i < uses; ++i) once();
+  Sample after = sample(self, pid, 0, 0);
+  return Yardstick{double(after.handles - before.handles) / uses,
+                   (double(after.privateBytes) - double(before.privateBytes)) / uses};
+}
+
+int cyclesWanted() {
+  const char* c = getenv("QN_CYCLES");
+  int n = c ? atoi(c) : 0;
+  return n > 0 ? n : 300;
+}
+}  // namespace
+
+TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
+  const int cycles = cyclesWanted();
+  qt::TempDir dir("qn-endurance");
+  const std::string keep = "фото.txt";
+  std::vector<std::string> folders;
+  for (const char* name : {"первая", "вторая папка", "третья"}) {
+    folders.push_back(dir.sub(name));
+    qt::writeFile(folders.back() + "\\" + keep, name);
+  }
+  const std::string art = dir.sub("art");
+  const std::string pictures[] = {art + "\\один.bmp", art + "\\два.bmp"};
+  qt::writeFile(pictures[0], qt::bitmapFile(300, 100, RGB(0, 0, 255)));
+  qt::writeFile(pictures[1], qt::bitmapFile(100, 300, RGB(0, 255, 0)));
+  const std::string icons[] = {art + "\\один.ico", art + "\\два.ico"};
+  qt::writeFile(icons[0], qt::iconFile({{32, RGB(0, 200, 0)}}));
+  qt::writeFile(icons[1], qt::iconFile({{16, RGB(200, 0, 0)}, {32, RGB(0, 0, 200)}}));
+  qt::removeAllMappings("Q:");
+
+  // Two open-file dialogs a cycle (picture and icon).
+  const Yardstick wine = openFileDialogLeak(pictures[0]);
+  const double perCycleHandles = 2 * wine.handles, perCycleBytes = 2 * wine.bytes;
+  printf("Wine's open-file dialog alone keeps %.2f handles and %.0f bytes a use\n", wine.handles,
+         wine.bytes);
+
+  qt::Program app;
+  ASSERT_TRUE(app.start());
+  HWND apply = app.button("Попрет"), undo = app.button("Задняя"), about = app.button("Че-как");
+  HWND comment = app.control("Edit", 10, 220);
+  HWND tick = qt::findChild(app.group(), "Button", "Диск");
+  HWND drives = app.control("ComboBox", 295, 60);
+  ASSERT_TRUE(apply && undo && about && comment && tick && drives);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, app.pid());
+  ASSERT_TRUE(process);
+  const DWORD startTick = GetTickCount();
+  std::vector<Sample> samples{sample(process, app.pid(), 0, startTick)};
+
+  app.clickOn(tick);
+  ASSERT_TRUE(qt::waitFor([&] { return SendMessageA(tick, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  for (int i = 1; i <= cycles; ++i) {
+    SCOPED_TRACE("cycle " + std::to_string(i));
+    const std::string& folder = folders[i % folders.size()];
+    const std::string ini = folder + "\\Desktop.ini";
+    const COLORREF names = RGB(i % 256, 40, 200), back = RGB(250, i % 256, 40);
+    const std::string tip = "цикл " + std::to_string(i);
+
+    ASSERT_TRUE(app.chooseFolder(folder));
+    ASSERT_TRUE(qt::waitFor([&] { return qt::windowText(comment).empty(); }));
+    // The picture previewed, and the preview put away with a click.
+    ASSERT_TRUE(app.choosePicture(pictures[i % 2]));
+    ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
+    app.clickOn(app.preview());
+    ASSERT_TRUE(qt::waitFor([&] { return app.height() == 329; }));
+    ASSERT_TRUE(app.chooseIcon(icons[i % 2]));
+    ASSERT_TRUE(app.chooseNamesColour(names));
+    ASSERT_TRUE(app.chooseBackColour(back));
+    app.clickOn(comment);
+    app.type(tip);
+    ASSERT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == tip; }));
+
+    // Apply: the file, the system mark, the drive.
+    app.clickOn(apply);
+    ASSERT_TRUE(qt::waitFor([&] { return qt::dosTarget("Q:") == "\\??\\" + folder; }, 30000));
+    ASSERT_TRUE(app.answers());
+    EXPECT_TRUE(qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM);
+    EXPECT_EQ(qt::attributes(ini) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(qt::sectionLines(ini, kView),
+              (Lines{"iconarea_image=" + pictures[i % 2], "IconArea_Text=" + std::to_string(names),
+                     "IconArea_TextBackground=" + std::to_string(back)}));
+    EXPECT_EQ(qt::sectionLines(ini, ".ShellClassInfo"),
+              (Lines{"IconFile=" + icons[i % 2], "IconIndex=0", "InfoTip=" + tip}));
+    EXPECT_EQ(qt::sectionLines(ini, "About"), Lines{"Made by=" + qn::ApplyChain::signature()});
+    const std::string applied = qt::readFile(ini);
+
+    // The drive deleted through the drive box, answered Yes.
+    qt::announceDeviceChange(true, 'Q', true, app.pid());
+    ASSERT_TRUE(qt::waitFor([&] { return qt::listHas(drives, "q:"); }));
+    PostMessageA(drives, WM_CHAR, 'q', 0);
+    HWND question = qt::waitForDialog(app.pid());
+    ASSERT_TRUE(question);
+    qt::pressIn(question, IDYES);
+    ASSERT_TRUE(qt::waitClosed(question));
+    ASSERT_TRUE(qt::waitFor([&] { return qt::dosTarget("Q:").empty(); }));
+    qt::announceDeviceChange(false, 'Q', true, app.pid());
+
+    // Undo: the folder holds exactly what it held before, its file in the bin.
+    app.clickOn(undo);
+    ASSERT_TRUE(qt::waitFor([&] { return !qt::fileExists(ini); }, 30000));
+    ASSERT_TRUE(app.answers());
+    EXPECT_FALSE(qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM);
+    EXPECT_EQ(listing(folder), Lines{keep});
+    std::vector<qt::TrashEntry> trashed = qt::trashEntriesOf(ini);
+    ASSERT_EQ(trashed.size(), 1u);
+    EXPECT_EQ(qt::readFile(trashed[0].file), applied);
+    qt::dropAllFromTrash(ini);
+
+    // The about window shown and hidden.
+    app.clickOn(about);
+    HWND aboutWindow = nullptr;
+    ASSERT_TRUE(qt::waitFor([&] {
+      aboutWindow = qt::findProcessWindow(app.pid(), "About Quillane:");
+      return aboutWindow != nullptr;
+    }));
+    app.clickOn(qt::findChild(aboutWindow, "Button", "Ok"));
+    ASSERT_TRUE(qt::waitFor([&] { return !IsWindowVisible(aboutWindow); }));
+
+    if (i % 100 == 0 || i == cycles) {
+      samples.push_back(sample(process, app.pid(), i, startTick));
+      const Sample& s = samples.back();
+      printf("after %4d cycles (%7.1f s): handles %lu, GDI %lu, USER %lu, windows %lu, "
+             "private bytes %llu\n",
+             s.cycles, s.seconds, s.handles, s.gdi, s.user, s.windows,
+             static_cast<unsigned long long>(s.privateBytes));
+      fflush(stdout);
+    }
+  }
+  for (const std::string& f : folders) {
+    EXPECT_EQ(listing(f), Lines{keep});
+    EXPECT_EQ(qt::readFile(f + "\\" + keep), f.substr(f.find_last_of('\\') + 1));
+  }
+
+  // From the second hundred on nothing grows beyond what Wine's own dialog
+  // keeps (nothing at all where the dialog keeps nothing).
+  auto base = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.cycles >= 200; });
+  for (auto k = base; k != samples.end(); ++k) {
+    const double cycles = k->cycles - base->cycles;
+    const double handlesBeyond = double(k->handles) - base->handles - cycles * perCycleHandles;
+    const double bytesBeyond = double(k->privateBytes) - double(base->privateBytes) - cycles * perCycleBytes;
+    printf("from %d to %d cycles: handles %+ld (%+.0f beyond Wine's dialog), private bytes %+lld "
+           "(%+.0f beyond)\n", base->cycles, k->cycles, long(k->handles) - long(base->handles),
+           handlesBeyond, static_cast<long long>(k->privateBytes) - static_cast<long long>(base->privateBytes),
+           bytesBeyond);
+    EXPECT_LE(handlesBeyond, 0.5) << "after " << k->cycles;
+    EXPECT_LE(bytesBeyond, 0.0) << "after " << k->cycles;
+    EXPECT_LE(k->gdi, base->gdi) << "after " << k->cycles;
+    EXPECT_LE(k->user, base->user) << "after " << k->cycles;
+    EXPECT_LE(k->windows, base->windows) << "after " << k->cycles;
+  }
+  CloseHandle(process);
+  app.clickOn(app.button("Свалить"));
+  EXPECT_EQ(app.process.waitExit(30000), 0u);
+}
