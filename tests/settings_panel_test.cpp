@@ -448,7 +448,7 @@ TEST_F(Panel, IconPreviewShowsTheIconNearestTo32OnMaroon) {
   // Equally near widths: the first in the file wins; a width byte of 0 (a
   // 256-pixel image) is passed over.
   struct Tie {
-    std::vector<IconImage> images;
+    std::vector<qt::IconImage> images;
     COLORREF shown;
   } ties[] = {
       {{{48, RGB(255, 255, 0)}, {16, RGB(0, 0, 255)}}, RGB(255, 255, 0)},
@@ -457,7 +457,7 @@ TEST_F(Panel, IconPreviewShowsTheIconNearestTo32OnMaroon) {
   };
   for (const Tie& t : ties) {
     std::string tie = dir.file("tie.ico");
-    qt::writeFile(tie, iconFile(t.images));
+    qt::writeFile(tie, qt::iconFile(t.images));
     panel->doIcoOpen(Value(tie));
     EXPECT_TRUE(shows(preview, 25, 25, t.shown)) << t.images[0].size;
   }
