@@ -28,6 +28,9 @@ const char kNothing[] = "Не выбрано";
 class Panel : public testing::Test {
 protected:
   void SetUp() override {
+    // The pointer is shared by every program on the display: keep it off the
+    // panel, or a button under it is drawn raised.
+    SetCursorPos(1023, 767);
     form = std::make_unique<TClassMainForm_4F21E3C>();
     main = form->form().hwnd();
     panel = &form->settingsPanel();
