@@ -374,15 +374,25 @@ bool drawIconImage(const uint8_t* dib, size_t size, PixelTarget& out) {
 
 }  // namespace
 
-bool decodeIco(const uint8_t* data, size_t size, PixelTarget& out) {
+IconImage chosenIconImage(const uint8_t* data, size_t size) {
+  IconImage image;
   const int index = chooseIconImage(data, size);
-  if (index < 0) return false;
+  if (index < 0) return image;
   const uint8_t* entry = data + 6 + 16 * size_t(index);
   const uint64_t bytes = le32(entry + 8), offset = le32(entry + 12);
-  if (offset >= size) return false;
+  if (offset >= size) return image;
+  image.bytes = data + offset;
+  image.size = size_t(std::min<uint64_t>(bytes, size - offset));
+  image.cut = bytes > size - offset;
+  return image;
+}
+
+bool decodeIco(const uint8_t* data, size_t size, PixelTarget& out) {
   // A size running past the end of the file is cut to the file.
-  const size_t imageSize = size_t(std::min<uint64_t>(bytes, size - offset));
-  const uint8_t* image = data + offset;
+  const IconImage chosen = chosenIconImage(data, size);
+  if (!chosen.bytes) return false;
+  const uint8_t* image = chosen.bytes;
+  const size_t imageSize = chosen.size;
   // PNG-compressed images (the 256-pixel ones of newer icons) are not drawn:
   // there is no PNG decoder here, and XP's own icon code cannot draw them either.
   static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

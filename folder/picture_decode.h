@@ -33,6 +33,16 @@ bool bitmapFileIsWhole(const uint8_t* head, size_t headSize, uint64_t fileSize);
 // data is no icon directory.
 int chooseIconImage(const uint8_t* data, size_t size);
 
+// The bytes of the chosen entry's image inside data. A size running past the
+// end of the data is cut to it and `cut` set; `bytes` is null when no entry is
+// chosen or its offset lies outside the data.
+struct IconImage {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  bool cut = false;
+};
+IconImage chosenIconImage(const uint8_t* data, size_t size);
+
 // Each returns true when it produced a picture (the target was allocated and
 // filled; a damaged JPEG fills only part of it, see jpeg_decode.cpp) and false
 // when there is no picture.

@@ -34,16 +34,10 @@ bool IconHolder::load(const std::string& path, int size) {
   // not by the system's choice for the size.
   std::vector<uint8_t> data;
   if (!readIconFile(path, data)) return false;
-  const int index = chooseIconImage(data.data(), data.size());
-  if (index < 0) return false;
-  const uint8_t* entry = data.data() + 6 + 16 * size_t(index);
-  auto le32 = [](const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-  };
-  const uint64_t bytes = le32(entry + 8), offset = le32(entry + 12);
-  if (offset >= data.size() || bytes == 0 || bytes > data.size() - offset) return false;
-  icon_.reset(CreateIconFromResourceEx(data.data() + offset, DWORD(bytes), TRUE, 0x00030000,
-                                       size, size, LR_DEFAULTCOLOR));
+  const IconImage image = chosenIconImage(data.data(), data.size());
+  if (!image.bytes || image.cut || image.size == 0) return false;
+  icon_.reset(CreateIconFromResourceEx(const_cast<PBYTE>(image.bytes), DWORD(image.size), TRUE,
+                                       0x00030000, size, size, LR_DEFAULTCOLOR));
   return !empty();
 }
 
