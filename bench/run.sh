@@ -4,13 +4,10 @@
 #   bench/run.sh            all benchmarks
 #   bench/run.sh startup    only those whose name contains "startup"
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QN_BUILD_DIR:-$root/build}
-"$root/tools/build.sh"
-"$root/tools/build.sh" i686 >/dev/null
-. "$root/tools/wine-env.sh"
-qn_env "$build"
-trap qn_down EXIT
+. "$(dirname "$0")/../tools/wine-env.sh"
+"$QN_ROOT/tools/build.sh" i686 >/dev/null
+qn_built
+build=$QN_BUILD root=$QN_ROOT
 qn_up private
 size() { stat -c %s "$1"; }
 x64=$(size "$build/quillane.exe")

@@ -3,12 +3,9 @@
 # without one, on a private Xvfb: a picture of the main window is saved to
 # build/screenshot.png and the program is closed.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QN_BUILD_DIR:-$root/build}
-"$root/tools/build.sh"
-. "$root/tools/wine-env.sh"
-qn_env "$build"
-trap qn_down EXIT
+. "$(dirname "$0")/../tools/wine-env.sh"
+qn_built
+build=$QN_BUILD
 if [ -n "${DISPLAY:-}" ]; then
   qn_up
   "$QN_WINE" "$build/quillane.exe" "$@"

@@ -3,8 +3,12 @@
 #   qn_env BUILD_DIR     exports the environment (private prefix, Russian locale)
 #   qn_up                starts a private Xvfb when needed, creates the prefix once,
 #                        starts a persistent wineserver; qn_down undoes all of it
+#   qn_built             builds (arguments go to build.sh), exports the environment
+#                        of $QN_BUILD_DIR or build/ and undoes qn_up at exit
 QN_WINE=${QN_WINE:-/usr/lib/wine/wine64}
 [ -x "$QN_WINE" ] || QN_WINE=$(command -v wine64 || command -v wine)
+
+QN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 qn_env() {
   local build; build=$(cd "$1" && pwd)
@@ -63,4 +67,10 @@ qn_down() {
     wait "$QN_XVFB_PID" 2>/dev/null || true
     QN_XVFB_PID=""
   fi
+}
+
+qn_built() {
+  "$QN_ROOT/tools/build.sh" "$@"
+  qn_env "${QN_BUILD_DIR:-$QN_ROOT/build}"
+  trap qn_down EXIT
 }
