@@ -6,9 +6,11 @@
 // deletion and Undo is road_test's; Tab order and dragging have their own.)
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "folder/apply_chain.h"
+#include "fuzz/picture_samples.h"
 #include "support/pictures.h"
 #include "support/program.h"
 #include "support/support.h"
@@ -20,6 +22,16 @@ constexpr COLORREF kIcon = RGB(0, 200, 0);
 
 bool shows(HWND w, int x, int y, COLORREF c) {
   return qt::waitFor([&] { return qt::clientPixel(w, x, y) == c; }, 10000);
+}
+
+// A JPEG's colours come back only nearly as they went in.
+bool showsNearly(HWND w, int x, int y, COLORREF c) {
+  return qt::waitFor([&] {
+    const COLORREF seen = qt::clientPixel(w, x, y);
+    return std::abs(GetRValue(seen) - GetRValue(c)) <= 6 &&
+           std::abs(GetGValue(seen) - GetGValue(c)) <= 6 &&
+           std::abs(GetBValue(seen) - GetBValue(c)) <= 6;
+  }, 10000);
 }
 }  // namespace
 
@@ -132,6 +144,39 @@ TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
   EXPECT_TRUE(qt::waitFor([&] { return !IsWindowVisible(about); }));
 
   // Exit.
+  app.clickOn(app.button("Свалить"));
+  EXPECT_EQ(app.process.waitExit(30000), 0u);
+}
+
+// The program's own JPEG decoder, not only the library the tests link: a
+// baseline and a progressive photo chosen through the dialog and previewed.
+TEST(EndToEnd, JpegPhotosArePreviewedByTheProgramItself) {
+  qt::TempDir dir;
+  const std::string folder = dir.sub("Фото");
+  struct Photo {
+    const char* name;
+    qn::samples::JpegKind kind;
+    uint32_t colour;
+  };
+  const Photo photos[] = {{"море.jpg", qn::samples::JpegKind::Baseline, 0x2040E0},
+                          {"лес.JPEG", qn::samples::JpegKind::Progressive, 0x20A040}};
+
+  qt::Program app;
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(app.chooseFolder(folder));
+  for (const Photo& p : photos) {
+    SCOPED_TRACE(p.name);
+    const std::string file = dir.path() + "\\" + p.name;
+    const qn::samples::Bytes bytes =
+        qn::samples::jpeg(160, 120, [&](int, int) { return p.colour; }, p.kind);
+    qt::writeFile(file, std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(app.choosePicture(file));
+    ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
+    EXPECT_TRUE(showsNearly(app.preview(), 172, 100,
+                            RGB(p.colour >> 16 & 255, p.colour >> 8 & 255, p.colour & 255)));
+    app.clickOn(app.preview());
+    ASSERT_TRUE(qt::waitFor([&] { return app.height() == 329; }));
+  }
   app.clickOn(app.button("Свалить"));
   EXPECT_EQ(app.process.waitExit(30000), 0u);
 }
