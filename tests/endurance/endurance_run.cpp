@@ -143,7 +143,9 @@ Yardstick openFileDialogLeak(const std::string& file) {
   const DWORD pid = GetCurrentProcessId();
   once();
   Sample before = sample(self, pid, 0, 0);
-  const int uses = 20;
+  // Memory is read in whole pages, so the figure a use is only as fine as a
+  // page over this many uses.
+  const int uses = 100;
   for (int i = 0; i < uses; ++i) once();
   Sample after = sample(self, pid, 0, 0);
   return Yardstick{double(after.handles - before.handles) / uses,
