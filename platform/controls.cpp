@@ -186,7 +186,6 @@ void Edit::onCommand(WORD code) {
 Memo::Memo(HWND parent, const MemoSettings& s)
     : Edit(parent,
            EditSettings{.at = s.at,
-                        .text = s.text,
                         .colour = s.colour,
                         .textColour = s.textColour,
                         .font = s.font,
@@ -194,7 +193,11 @@ Memo::Memo(HWND parent, const MemoSettings& s)
                         .border = s.sunken ? EditSettings::Border::Sunken
                                            : EditSettings::Border::None,
                         .hint = s.hint},
-           ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL) {}
+           ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL) {
+  // The text goes in once its font is set: a long text is laid out into lines
+  // on every change of either, which costs a noticeable part of the start-up.
+  if (!s.text.empty()) setText(s.text);
+}
 
 LRESULT Memo::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT r = Edit::onMessage(msg, wp, lp);
