@@ -1,9 +1,10 @@
 // The program as its users meet it, started as a process of its own and used
 // only through its windows: each of its main things set through its real
 // dialogs, with real clicks and key strokes, the picture previewed, then
-// Apply; the about window
-// opened and closed through its buttons; Exit. (The road with a drive, its
-// deletion and Undo is road_test's; Tab order and dragging have their own.)
+// Apply; the about window opened and closed through its buttons; JPEG photos
+// previewed; the captionless window moved by a bare spot; Exit. (The road with
+// a drive, its deletion and Undo is road_test's; Tab order is the settings
+// panel test's.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -177,6 +178,44 @@ TEST(EndToEnd, JpegPhotosArePreviewedByTheProgramItself) {
     app.clickOn(app.preview());
     ASSERT_TRUE(qt::waitFor([&] { return app.height() == 329; }));
   }
+  app.clickOn(app.button("Свалить"));
+  EXPECT_EQ(app.process.waitExit(30000), 0u);
+}
+
+// The window has no caption: it is moved by pressing on a bare spot of its own
+// and dragging; the gradient strip along the top is no handle.
+TEST(EndToEnd, TheCaptionlessWindowMovesByABareSpotOnly) {
+  qt::Program app;
+  ASSERT_TRUE(app.start());
+  const RECT before = qt::windowRect(app.main());
+  // At a hand's pace: the program, not the test, follows the pointer.
+  auto drag = [](int x, int y, int dx, int dy) {
+    qt::mouseMove(x, y);
+    Sleep(100);
+    qt::mouseDown(x, y);
+    Sleep(200);
+    for (int i = 1; i <= 4; ++i) {
+      qt::mouseMove(x + dx * i / 4, y + dy * i / 4);
+      Sleep(50);
+    }
+    qt::mouseUp(x + dx, y + dy);
+  };
+
+  drag(before.left + 100, before.top + 5, 50, 40);  // on the strip
+  EXPECT_TRUE(app.answers());
+  RECT same = qt::windowRect(app.main());
+  EXPECT_EQ(same.left, before.left);
+  EXPECT_EQ(same.top, before.top);
+
+  drag(before.left + 5, before.top + 15, -30, 25);  // between the strip and the panel
+  // The pointer's place goes through the input's 0..65535 scale: a pixel either way.
+  EXPECT_TRUE(
+      qt::waitFor([&] { return std::abs(qt::windowRect(app.main()).left - (before.left - 30)) <= 1; }));
+  const RECT after = qt::windowRect(app.main());
+  EXPECT_NEAR(after.top, before.top + 25, 1);
+  EXPECT_EQ(after.right - after.left, 368);
+  EXPECT_EQ(after.bottom - after.top, 329);
+  // The panels moved with it: Exit, clicked where it now stands, ends the program.
   app.clickOn(app.button("Свалить"));
   EXPECT_EQ(app.process.waitExit(30000), 0u);
 }
