@@ -24,16 +24,6 @@ constexpr COLORREF kIcon = RGB(0, 200, 0);
 bool shows(HWND w, int x, int y, COLORREF c) {
   return qt::waitFor([&] { return qt::clientPixel(w, x, y) == c; }, 10000);
 }
-
-// A JPEG's colours come back only nearly as they went in.
-bool showsNearly(HWND w, int x, int y, COLORREF c) {
-  return qt::waitFor([&] {
-    const COLORREF seen = qt::clientPixel(w, x, y);
-    return std::abs(GetRValue(seen) - GetRValue(c)) <= 6 &&
-           std::abs(GetGValue(seen) - GetGValue(c)) <= 6 &&
-           std::abs(GetBValue(seen) - GetBValue(c)) <= 6;
-  }, 10000);
-}
 }  // namespace
 
 TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
@@ -173,8 +163,9 @@ TEST(EndToEnd, JpegPhotosArePreviewedByTheProgramItself) {
     qt::writeFile(file, std::string(bytes.begin(), bytes.end()));
     ASSERT_TRUE(app.choosePicture(file));
     ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
-    EXPECT_TRUE(showsNearly(app.preview(), 172, 100,
-                            RGB(p.colour >> 16 & 255, p.colour >> 8 & 255, p.colour & 255)));
+    EXPECT_TRUE(qt::waitFor(
+        [&] { return qt::alike(qt::clientPixel(app.preview(), 172, 100), qt::screen(p.colour), 6); },
+        10000));
     app.clickOn(app.preview());
     ASSERT_TRUE(qt::waitFor([&] { return app.height() == 329; }));
   }

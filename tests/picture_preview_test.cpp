@@ -22,7 +22,8 @@ constexpr int kViewLeft = 10, kViewTop = 330, kViewWidth = 345, kViewHeight = 20
 // Picture colours as the decoders take them (0xRRGGBB) and as the screen gives
 // them back.
 constexpr uint32_t kTeal = 0x20A0B0, kGold = 0xE0B020, kBlue = 0x2040E0;
-COLORREF screen(uint32_t rrggbb) { return RGB(rrggbb >> 16 & 255, rrggbb >> 8 & 255, rrggbb & 255); }
+using qt::alike;
+using qt::screen;
 
 Bytes pcx24(int width, int height, const std::function<uint32_t(int, int)>& colour) {
   qn::samples::Pcx p;
@@ -47,12 +48,6 @@ Bytes framedIcon(uint32_t colour) {
     im.pixels[y * 32] = im.pixels[y * 32 + 31] = 0;
   }
   return qn::samples::ico({im});
-}
-
-bool alike(COLORREF a, COLORREF b, int tolerance) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
-         std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
 class Preview : public testing::Test {

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -321,6 +322,14 @@ COLORREF clientPixel(HWND w, int x, int y) {
   POINT p{x, y};
   ClientToScreen(w, &p);
   return screenPixel(p.x, p.y);
+}
+
+COLORREF screen(uint32_t rrggbb) { return RGB(rrggbb >> 16 & 255, rrggbb >> 8 & 255, rrggbb & 255); }
+
+bool alike(COLORREF a, COLORREF b, int tolerance) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+         std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
 bool showsAnywhere(HWND w, COLORREF c) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,6 +85,11 @@ COLORREF screenPixel(int x, int y);
 COLORREF clientPixel(HWND w, int x, int y);
 // Whether the colour shows anywhere in the window's client area.
 bool showsAnywhere(HWND w, COLORREF c);
+// A picture colour as the decoders take it (0xRRGGBB), as the screen gives it back.
+COLORREF screen(uint32_t rrggbb);
+// Whether two colours differ by at most the tolerance in every channel (a
+// JPEG's colours come back only nearly as they went in).
+bool alike(COLORREF a, COLORREF b, int tolerance);
 
 // Shows a top-level window of this thread in front and waits until the screen
 // shows `colour` at client point (x, y).
