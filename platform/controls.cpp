@@ -166,9 +166,13 @@ Edit::Edit(HWND parent, const EditSettings& s, DWORD extraStyle)
   DWORD style = WS_TABSTOP | extraStyle;
   if (s.readOnly) style |= ES_READONLY;
   if (s.border == EditSettings::Border::Flat) style |= WS_BORDER;
-  createChild(parent, s.at, "EDIT", style, s.text,
+  createChild(parent, s.at, "EDIT", style, "",
               s.border == EditSettings::Border::Sunken ? WS_EX_CLIENTEDGE : 0);
   setFont(s.font);
+  // The text goes in once the font is set: an edit lays its text out on every
+  // change of either, and a long multi-line text costs a noticeable part of
+  // the start-up each time.
+  if (!s.text.empty()) setText(s.text);
   if (!s.hint.empty()) setHint(s.hint);
 }
 
@@ -186,6 +190,7 @@ void Edit::onCommand(WORD code) {
 Memo::Memo(HWND parent, const MemoSettings& s)
     : Edit(parent,
            EditSettings{.at = s.at,
+                        .text = s.text,
                         .colour = s.colour,
                         .textColour = s.textColour,
                         .font = s.font,
@@ -193,11 +198,7 @@ Memo::Memo(HWND parent, const MemoSettings& s)
                         .border = s.sunken ? EditSettings::Border::Sunken
                                            : EditSettings::Border::None,
                         .hint = s.hint},
-           ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL) {
-  // The text goes in once its font is set: a long text is laid out into lines
-  // on every change of either, which costs a noticeable part of the start-up.
-  if (!s.text.empty()) setText(s.text);
-}
+           ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL) {}
 
 LRESULT Memo::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT r = Edit::onMessage(msg, wp, lp);
