@@ -1,9 +1,11 @@
 // The endurance run of the real program: many cycles of choosing a folder,
 // changing every setting with the picture previewed, Apply, deleting the
 // drive it made, Undo and the about window shown and hidden, all through its
-// windows. After every hundred
-// cycles the process's handles, GDI and USER objects and private bytes are
-// sampled; from the second hundred on they must not grow. Every folder's files
+// windows. After every hundred cycles the process's handles, GDI and USER
+// objects, private bytes and heap blocks are sampled (a small watcher loaded
+// into the program reads its heaps); from the second hundred on they must not
+// grow beyond what Wine keeps of the same system calls made alone, and the
+// heap of the program's own code must not grow at all. Every folder's files
 // are checked after each cycle. Run by tools/endurance.sh, not by ctest.
 #undef _WIN32_WINNT
 #define _WIN32_WINNT 0x0601
@@ -17,10 +19,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "drives/virtual_drive.h"
+#include "endurance/heap_watch.h"
 #include "folder/apply_chain.h"
+#include "folder/editors/hiMultiElementEx_4ED7E2C.h"
+#include "platform/dialogs.h"
+#include "platform/file_remover.h"
 #include "support/pictures.h"
 #include "support/program.h"
 #include "support/recycle_bin.h"
@@ -36,7 +44,60 @@ struct Sample {
   int cycles = 0;
   DWORD handles = 0, gdi = 0, user = 0, windows = 0;
   SIZE_T privateBytes = 0;
+  qn_heap_watch::Figures heaps{0, 0};
   double seconds = 0;
+};
+
+// The heap watcher, loaded into the program: its heaps' busy bytes on request.
+class HeapWatch {
+public:
+  ~HeapWatch() {
+    for (HANDLE h : {ask_, done_, shared_})
+      if (h) CloseHandle(h);
+  }
+  bool attach(DWORD pid) {
+    const std::string dll = qt::testTool("qn_heap_watch.dll");
+    HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_VM_OPERATION | PROCESS_VM_WRITE |
+                                     PROCESS_QUERY_INFORMATION, FALSE, pid);
+    if (!process) return false;
+    void* path = VirtualAllocEx(process, nullptr, dll.size() + 1, MEM_COMMIT, PAGE_READWRITE);
+    const auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
+    HANDLE thread = path && WriteProcessMemory(process, path, dll.c_str(), dll.size() + 1, nullptr)
+                        ? CreateRemoteThread(process, nullptr, 0, load, path, 0, nullptr)
+                        : nullptr;
+    DWORD loaded = 0;
+    if (thread) {
+      WaitForSingleObject(thread, 30000);
+      GetExitCodeThread(thread, &loaded);
+      CloseHandle(thread);
+    }
+    CloseHandle(process);
+    if (!loaded) return false;
+    auto named = [pid](const char* name) { return std::string(name) + "." + std::to_string(pid); };
+    const std::string ask = named(qn_heap_watch::kAsk), done = named(qn_heap_watch::kDone),
+                      figures = named(qn_heap_watch::kFigures);
+    // The watcher makes its objects from a thread of its own, soon after loading.
+    qt::waitFor([&] {
+      if (!ask_) ask_ = OpenEventA(EVENT_MODIFY_STATE, FALSE, ask.c_str());
+      if (!done_) done_ = OpenEventA(SYNCHRONIZE, FALSE, done.c_str());
+      if (!shared_) shared_ = OpenFileMappingA(FILE_MAP_READ, FALSE, figures.c_str());
+      return ask_ && done_ && shared_;
+    });
+    return ask_ && done_ && shared_;
+  }
+  qn_heap_watch::Figures read() const {
+    qn_heap_watch::Figures f{-1, -1};
+    if (!ask_ || !SetEvent(ask_) || WaitForSingleObject(done_, 60000) != WAIT_OBJECT_0) return f;
+    if (const void* view = MapViewOfFile(shared_, FILE_MAP_READ, 0, 0, sizeof f)) {
+      f = *static_cast<const qn_heap_watch::Figures*>(view);
+      UnmapViewOfFile(view);
+    }
+    return f;
+  }
+
+private:
+  HANDLE ask_ = nullptr, done_ = nullptr, shared_ = nullptr;
 };
 
 // The handles a process holds, from the system's handle table: Wine answers
@@ -119,37 +180,118 @@ Lines listing(const std::string& folder) {
   return names;
 }
 
-// What Wine's own open-file dialog keeps per use, seen in this process: a
-// handle (a registry key) and some memory that no program can give back.
+// The heap bytes this process holds: what was asked for in every busy block of
+// every heap (a block's overhead varies with where it lands). Exact, where the
+// private bytes only move in whole pages.
+double heapBytes() {
+  HANDLE heaps[64];
+  DWORD n = std::min<DWORD>(GetProcessHeaps(64, heaps), 64);
+  double bytes = 0;
+  for (DWORD i = 0; i < n; ++i) {
+    HeapLock(heaps[i]);
+    PROCESS_HEAP_ENTRY e{};
+    while (HeapWalk(heaps[i], &e))
+      if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += e.cbData;
+    HeapUnlock(heaps[i]);
+  }
+  return bytes;
+}
+
+// What Wine keeps of the system calls a cycle makes, seen in this process
+// with the program's own manifest active (the themed common controls): the
+// open-file dialog a handle (a registry key); the themed dialogs a small
+// block for each window they made; the drive definition and the Recycle Bin
+// a path each. None of it can a program give back.
 struct Yardstick {
-  double handles = 0, bytes = 0;
+  double handles = 0, bytes = 0, heap = 0;
 };
-Yardstick openFileDialogLeak(const std::string& file) {
-  auto once = [&] {
+using Call = std::function<void()>;
+
+std::vector<Call> winePartOfACycle(const std::string& folder, const std::string& file,
+                                   const std::string& scratch) {
+  Call openFileDialog = [file] {
     qt::Robot robot;
     robot.then(qt::openFile(file));
-    char name[262] = "";
-    OPENFILENAMEA o{};
-    o.lStructSize = sizeof o;
-    o.lpstrFile = name;
-    o.nMaxFile = sizeof name;
-    o.lpstrFilter = "All files\0*.*\0";
-    o.lpstrInitialDir = ".";
-    o.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER |
-              OFN_LONGNAMES | OFN_ENABLESIZING;
-    GetOpenFileNameA(&o);
+    qn::OpenFileSettings s;
+    s.title = "Картинка";
+    s.filter = "Картинки|*.bmp;*.jpg|Все файлы|*.*";
+    s.initialFolder = ".";
+    std::string path;
+    qn::OpenFileDialog(s).run(path);
+  };
+  Call colourDialog = [] {
+    qt::Robot robot;
+    qt::ColourSeen seen;
+    robot.then(qt::pickColour(&seen, RGB(10, 200, 30)));
+    COLORREF chosen = 0;
+    qn::chooseColour(qn::ColourDialogSettings{nullptr, RGB(0, 0, 0)}, chosen);
+  };
+  Call folderDialog = [folder] {
+    qt::Robot robot;
+    robot.then(qt::chooseFolder(folder));
+    qn::FolderBrowseSettings s;
+    s.title = "Папка";
+    s.flags = qn::TClassMultiElementEx_4ED7E2C::kBrowseFlags;
+    qn::browseForFolder(s);
+  };
+  auto messageBox = [](UINT flags, int answer) -> Call {
+    return [flags, answer] {
+      qt::Robot robot;
+      robot.then(qt::pressButton(answer));
+      qn::messageBox(qn::MessageBoxSettings{nullptr, "Вопрос?", "Вопрос", flags});
+    };
+  };
+  Call drive = [folder] {
+    qn::createVirtualDrive("Q:", folder);
+    qn::deleteVirtualDrive("Q:");
+  };
+  Call recycle = [scratch] {
+    qt::writeFile(scratch, "x");
+    qn::FileRemover(qn::FileRemoverSettings{nullptr, FOF_ALLOWUNDO | FOF_NOCONFIRMATION})
+        .remove(qn::Value(scratch));
+    qt::dropAllFromTrash(scratch);
+  };
+  // A cycle: the folder, the picture and the icon, both colours with the
+  // warning before the second, the drive made and taken away after its
+  // question, the settings file put into the bin.
+  return {folderDialog, openFileDialog, openFileDialog, colourDialog,
+          messageBox(MB_OKCANCEL | MB_ICONQUESTION, IDOK), colourDialog, drive,
+          messageBox(MB_YESNO, IDYES), recycle};
+}
+
+Yardstick keptByWine(const std::vector<Call>& cycle) {
+  // The program's manifest, taken from the program itself.
+  const std::string exe = qt::quillaneExe();
+  ACTCTXA ac{};
+  ac.cbSize = sizeof ac;
+  ac.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  ac.lpSource = exe.c_str();
+  ac.lpResourceName = MAKEINTRESOURCEA(1);
+  HANDLE context = CreateActCtxA(&ac);
+  ULONG_PTR cookie = 0;
+  if (context == INVALID_HANDLE_VALUE || !ActivateActCtx(context, &cookie)) {
+    ADD_FAILURE() << "the program's manifest could not be activated";
+    return Yardstick{};
+  }
+  auto once = [&] {
+    for (const Call& c : cycle) c();
   };
   HANDLE self = GetCurrentProcess();
   const DWORD pid = GetCurrentProcessId();
-  once();
-  Sample before = sample(self, pid, 0, 0);
-  // Memory is read in whole pages, so the figure a use is only as fine as a
-  // page over this many uses.
-  const int uses = 100;
-  for (int i = 0; i < uses; ++i) once();
-  Sample after = sample(self, pid, 0, 0);
-  return Yardstick{double(after.handles - before.handles) / uses,
-                   (double(after.privateBytes) - double(before.privateBytes)) / uses};
+  for (int i = 0; i < 10; ++i) once();
+  const Sample before = sample(self, pid, 0, 0);
+  const double heapBefore = heapBytes();
+  // Memory is read in whole pages, so the figure a cycle is only as fine as
+  // a page over this many cycles.
+  const int cycles = 100;
+  for (int i = 0; i < cycles; ++i) once();
+  const Sample after = sample(self, pid, 0, 0);
+  const double heapAfter = heapBytes();
+  DeactivateActCtx(0, cookie);
+  ReleaseActCtx(context);
+  return Yardstick{(double(after.handles) - double(before.handles)) / cycles,
+                   (double(after.privateBytes) - double(before.privateBytes)) / cycles,
+                   (heapAfter - heapBefore) / cycles};
 }
 
 int cyclesWanted() {
@@ -164,7 +306,9 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
   qt::TempDir dir("qn-endurance");
   const std::string keep = "фото.txt";
   std::vector<std::string> folders;
-  for (const char* name : {"первая", "вторая папка", "третья"}) {
+  // Four folders and two of each file: every hundredth cycle chooses the
+  // same, so the program holds the same texts at each sample.
+  for (const char* name : {"первая", "вторая папка", "третья", "четвёртая"}) {
     folders.push_back(dir.sub(name));
     qt::writeFile(folders.back() + "\\" + keep, name);
   }
@@ -177,11 +321,12 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
   qt::writeFile(icons[1], qt::iconFile({{16, RGB(200, 0, 0)}, {32, RGB(0, 0, 200)}}));
   qt::removeAllMappings("Q:");
 
-  // Two open-file dialogs a cycle (picture and icon).
-  const Yardstick wine = openFileDialogLeak(pictures[0]);
-  const double perCycleHandles = 2 * wine.handles, perCycleBytes = 2 * wine.bytes;
-  printf("Wine's open-file dialog alone keeps %.2f handles and %.0f bytes a use\n", wine.handles,
-         wine.bytes);
+  const Yardstick wine =
+      keptByWine(winePartOfACycle(folders[0], pictures[0], art + "\\scratch.ini"));
+  const double perCycleHandles = wine.handles, perCycleBytes = wine.bytes;
+  printf("Wine's part of a cycle, alone: %.2f handles and %.0f private bytes kept a cycle "
+         "(%.0f bytes of heap blocks)\n", wine.handles, wine.bytes, wine.heap);
+  fflush(stdout);
 
   qt::Program app;
   ASSERT_TRUE(app.start());
@@ -192,6 +337,8 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
   ASSERT_TRUE(apply && undo && about && comment && tick && drives);
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, app.pid());
   ASSERT_TRUE(process);
+  HeapWatch heaps;
+  ASSERT_TRUE(heaps.attach(app.pid()));
   const DWORD startTick = GetTickCount();
   std::vector<Sample> samples{sample(process, app.pid(), 0, startTick)};
 
@@ -266,11 +413,13 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
 
     if (i % 100 == 0 || i == cycles) {
       samples.push_back(sample(process, app.pid(), i, startTick));
-      const Sample& s = samples.back();
+      Sample& s = samples.back();
+      s.heaps = heaps.read();
       printf("after %4d cycles (%7.1f s): handles %lu, GDI %lu, USER %lu, windows %lu, "
-             "private bytes %llu\n",
+             "private bytes %llu, heap blocks %.0f bytes (the C runtime's %.0f)\n",
              s.cycles, s.seconds, s.handles, s.gdi, s.user, s.windows,
-             static_cast<unsigned long long>(s.privateBytes));
+             static_cast<unsigned long long>(s.privateBytes), s.heaps.allHeaps,
+             s.heaps.runtimeHeap);
       fflush(stdout);
     }
   }
@@ -279,19 +428,31 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
     EXPECT_EQ(qt::readFile(f + "\\" + keep), f.substr(f.find_last_of('\\') + 1));
   }
 
-  // From the second hundred on nothing grows beyond what Wine's own dialog
-  // keeps (nothing at all where the dialog keeps nothing).
+  // From the second hundred on nothing grows beyond what Wine itself keeps
+  // of the same calls (nothing at all where it keeps nothing). The heap of the
+  // C runtime, which holds every allocation of the program's own code, must
+  // not grow by a byte between samples of the same choices. Private bytes
+  // move in pages, and Wine's part measured alone varied by three pages over
+  // a hundred cycles from run to run: four pages are allowed for that.
+  const double pageNoise = 4 * 4096.0;
   auto base = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.cycles >= 200; });
   for (auto k = base; k != samples.end(); ++k) {
     const double cycles = k->cycles - base->cycles;
     const double handlesBeyond = double(k->handles) - base->handles - cycles * perCycleHandles;
-    const double bytesBeyond = double(k->privateBytes) - double(base->privateBytes) - cycles * perCycleBytes;
-    printf("from %d to %d cycles: handles %+ld (%+.0f beyond Wine's dialog), private bytes %+lld "
-           "(%+.0f beyond)\n", base->cycles, k->cycles, long(k->handles) - long(base->handles),
-           handlesBeyond, static_cast<long long>(k->privateBytes) - static_cast<long long>(base->privateBytes),
-           bytesBeyond);
+    const double bytes = double(k->privateBytes) - double(base->privateBytes);
+    const double bytesBeyond = bytes - cycles * perCycleBytes;
+    const double heap = k->heaps.allHeaps - base->heaps.allHeaps;
+    const double ownHeap = k->heaps.runtimeHeap - base->heaps.runtimeHeap;
+    printf("from %d to %d cycles: handles %+ld (%+.0f beyond Wine's part), private bytes %+.0f "
+           "(%+.0f beyond), heap blocks %+.0f (%+.0f beyond), the C runtime's heap %+.0f\n",
+           base->cycles, k->cycles, long(k->handles) - long(base->handles), handlesBeyond, bytes,
+           bytesBeyond, heap, heap - cycles * wine.heap, ownHeap);
     EXPECT_LE(handlesBeyond, 0.5) << "after " << k->cycles;
-    EXPECT_LE(bytesBeyond, 0.0) << "after " << k->cycles;
+    EXPECT_LE(bytesBeyond, pageNoise) << "after " << k->cycles;
+    if (k->cycles % 100 == 0) {
+      EXPECT_LE(ownHeap, 0.0) << "after " << k->cycles;
+    }
+    EXPECT_GT(k->heaps.runtimeHeap, 0.0) << "the heap watcher answered nothing";
     EXPECT_LE(k->gdi, base->gdi) << "after " << k->cycles;
     EXPECT_LE(k->user, base->user) << "after " << k->cycles;
     EXPECT_LE(k->windows, base->windows) << "after " << k->cycles;
