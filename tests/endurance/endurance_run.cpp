@@ -180,23 +180,6 @@ Lines listing(const std::string& folder) {
   return names;
 }
 
-// The heap bytes this process holds: what was asked for in every busy block of
-// every heap (a block's overhead varies with where it lands). Exact, where the
-// private bytes only move in whole pages.
-double heapBytes() {
-  HANDLE heaps[64];
-  DWORD n = std::min<DWORD>(GetProcessHeaps(64, heaps), 64);
-  double bytes = 0;
-  for (DWORD i = 0; i < n; ++i) {
-    HeapLock(heaps[i]);
-    PROCESS_HEAP_ENTRY e{};
-    while (HeapWalk(heaps[i], &e))
-      if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += e.cbData;
-    HeapUnlock(heaps[i]);
-  }
-  return bytes;
-}
-
 // What Wine keeps of the system calls a cycle makes, seen in this process
 // with the program's own manifest active (the themed common controls): the
 // open-file dialog a handle (a registry key); the themed dialogs a small
@@ -280,13 +263,13 @@ Yardstick keptByWine(const std::vector<Call>& cycle) {
   const DWORD pid = GetCurrentProcessId();
   for (int i = 0; i < 10; ++i) once();
   const Sample before = sample(self, pid, 0, 0);
-  const double heapBefore = heapBytes();
+  const double heapBefore = qn_heap_watch::allHeapsBusyBytes();
   // Memory is read in whole pages, so the figure a cycle is only as fine as
   // a page over this many cycles.
   const int cycles = 100;
   for (int i = 0; i < cycles; ++i) once();
   const Sample after = sample(self, pid, 0, 0);
-  const double heapAfter = heapBytes();
+  const double heapAfter = qn_heap_watch::allHeapsBusyBytes();
   DeactivateActCtx(0, cookie);
   ReleaseActCtx(context);
   return Yardstick{(double(after.handles) - double(before.handles)) / cycles,
@@ -323,7 +306,6 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
 
   const Yardstick wine =
       keptByWine(winePartOfACycle(folders[0], pictures[0], art + "\\scratch.ini"));
-  const double perCycleHandles = wine.handles, perCycleBytes = wine.bytes;
   printf("Wine's part of a cycle, alone: %.2f handles and %.0f private bytes kept a cycle "
          "(%.0f bytes of heap blocks)\n", wine.handles, wine.bytes, wine.heap);
   fflush(stdout);
@@ -438,9 +420,9 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
   auto base = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.cycles >= 200; });
   for (auto k = base; k != samples.end(); ++k) {
     const double cycles = k->cycles - base->cycles;
-    const double handlesBeyond = double(k->handles) - base->handles - cycles * perCycleHandles;
+    const double handlesBeyond = double(k->handles) - base->handles - cycles * wine.handles;
     const double bytes = double(k->privateBytes) - double(base->privateBytes);
-    const double bytesBeyond = bytes - cycles * perCycleBytes;
+    const double bytesBeyond = bytes - cycles * wine.bytes;
     const double heap = k->heaps.allHeaps - base->heaps.allHeaps;
     const double ownHeap = k->heaps.runtimeHeap - base->heaps.runtimeHeap;
     printf("from %d to %d cycles: handles %+ld (%+.0f beyond Wine's part), private bytes %+.0f "

@@ -13,16 +13,6 @@
 
 namespace {
 
-double busyBytes(HANDLE heap) {
-  double bytes = 0;
-  if (!HeapLock(heap)) return 0;
-  PROCESS_HEAP_ENTRY e{};
-  while (HeapWalk(heap, &e))
-    if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += double(e.cbData);
-  HeapUnlock(heap);
-  return bytes;
-}
-
 DWORD WINAPI watch(void*) {
   const DWORD pid = GetCurrentProcessId();
   char name[64];
@@ -40,12 +30,8 @@ DWORD WINAPI watch(void*) {
   const HANDLE runtime = reinterpret_cast<HANDLE>(_get_heap_handle());
   for (;;) {
     WaitForSingleObject(ask, INFINITE);
-    HANDLE heaps[64];
-    DWORD n = GetProcessHeaps(64, heaps);
-    if (n > 64) n = 64;
-    figures->allHeaps = 0;
-    figures->runtimeHeap = busyBytes(runtime);
-    for (DWORD i = 0; i < n; ++i) figures->allHeaps += busyBytes(heaps[i]);
+    figures->runtimeHeap = qn_heap_watch::busyBytes(runtime);
+    figures->allHeaps = qn_heap_watch::allHeapsBusyBytes();
     SetEvent(done);
   }
 }
