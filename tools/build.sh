@@ -6,6 +6,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arch=${1:-x86_64}
 "$root/tools/deps.sh"
+# Compilations are cached where ccache is at hand; paths inside the tree are
+# taken relative, so clones side by side share the cache.
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
+fi
 if [ "$arch" = i686 ]; then
   build=${QN_BUILD_DIR:-$root/build-i686}
   tests=OFF

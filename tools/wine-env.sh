@@ -5,13 +5,18 @@
 #                        starts a persistent wineserver; qn_down undoes all of it
 #   qn_built             builds (arguments go to build.sh), exports the environment
 #                        of $QN_BUILD_DIR or build/ and undoes qn_up at exit
-QN_WINE=${QN_WINE:-/usr/lib/wine/wine64}
-[ -x "$QN_WINE" ] || QN_WINE=$(command -v wine64 || command -v wine)
-
 QN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 qn_env() {
   local build; build=$(cd "$1" && pwd)
+  # Looked up here, not when sourced: on a fresh machine Wine comes with the build's
+  # package step, after this file is read.
+  QN_WINE=${QN_WINE:-/usr/lib/wine/wine64}
+  [ -x "$QN_WINE" ] || QN_WINE=$(command -v wine64 || command -v wine || true)
+  if [ -z "$QN_WINE" ]; then
+    echo "wine-env: Wine is not installed (tools/deps.sh installs it)" >&2
+    return 1
+  fi
   export QN_BUILD=$build
   export WINEPREFIX=$build/wineprefix
   export WINEARCH=win64
