@@ -1,9 +1,12 @@
-// JPEG files through libjpeg(-turbo), decoded at full size straight into the
+// JPEG files through libjpeg(-turbo), decoded at the smallest of its scales
+// that still gives the drawn size (the scaling is done on the coefficients, so
+// a photo costs little more than its Huffman decoding), straight into the
 // target's rows. libjpeg reports a fatal error by calling error_exit, which by
 // default ends the process; here it jumps back so that a damaged file costs only
 // its picture (or the part after the damage).
 #include "folder/picture_decode.h"
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h wants FILE and size_t declared before it
@@ -20,9 +23,28 @@ namespace {
 constexpr int kMaxScans = 256;
 
 // libjpeg's own working memory, beside the picture: progressive files keep all
-// coefficients of the picture (several bytes per pixel). Past this libjpeg
-// fails with "out of memory" instead of taking more.
+// coefficients of the picture (two bytes for each of them). Past this libjpeg
+// fails instead of taking more: for a view, what the file's size allows
+// beside the picture and its row; else (a full-size decode) a fixed cap.
 constexpr long kMaxWorkMemory = 512L << 20;
+constexpr uint64_t kPictureShare = 4u << 20;
+static_assert(kViewDecodeBytes > kPictureShare, "libjpeg needs a share of the budget");
+
+long workMemory(const PixelTarget& out, size_t fileSize) {
+  if (out.view.width <= 0 || out.view.height <= 0) return kMaxWorkMemory;
+  return long(std::min<uint64_t>(kMaxWorkMemory, decodeBudget(fileSize) - kPictureShare));
+}
+
+// The smallest of libjpeg's scales M/8 (M = 1..8) at which the picture is
+// still at least its drawn size; larger ones would make pixels the file does
+// not have.
+unsigned eighthsFor(const PixelTarget& out, JDIMENSION width, JDIMENSION height) {
+  uint64_t drawnWidth, drawnHeight;
+  drawnSize(out.view, width, height, drawnWidth, drawnHeight);
+  for (unsigned m = 1; m < 8; ++m)
+    if ((uint64_t(width) * m + 7) / 8 >= drawnWidth && (uint64_t(height) * m + 7) / 8 >= drawnHeight) return m;
+  return 8;
+}
 
 struct ErrorTrap {
   jpeg_error_mgr mgr;  // first: libjpeg's pointer to it is a pointer to the trap
@@ -65,33 +87,65 @@ void cmykToBgrx(uint8_t* p, JDIMENSION width, bool inverted) {
   }
 }
 
+// Whether libjpeg's entropy decoder has met a marker other than a restart:
+// the scan's coded data is over, and what follows it is made up.
+bool codedDataEnded(j_decompress_ptr cinfo) {
+  const int m = cinfo->unread_marker;
+  return m != 0 && !(m >= 0xD0 && m <= 0xD7);
+}
+
 // Runs until the last row or until libjpeg jumps out; `done` tells how far it got.
 void readRows(j_decompress_ptr cinfo, PixelTarget& out, Decoded& done) {
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return;
   // Both are 4 bytes a pixel, so every row goes straight into the target.
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;  // grey comes out as colour too
-  cinfo->scale_num = 1;
-  cinfo->scale_denom = 1;
+  cinfo->scale_num = eighthsFor(out, cinfo->image_width, cinfo->image_height);
+  cinfo->scale_denom = 8;
   cinfo->do_fancy_upsampling = TRUE;
   cinfo->quantize_colors = FALSE;
   cinfo->dct_method = JDCT_ISLOW;
   jpeg_calc_output_dimensions(cinfo);
   if (cinfo->output_components != 4) return;
   // The picture is asked for before libjpeg sets up its own buffers, so a size
-  // the target refuses costs nothing more.
-  uint32_t* pixels = allocatePicture(out, cinfo->output_width, cinfo->output_height);
-  if (pixels == nullptr) return;
-  const JDIMENSION width = cinfo->output_width;
+  // the target refuses costs nothing more. A picture still more than twice its
+  // drawn size at libjpeg's smallest scale keeps only every step-th pixel.
+  const Sampled picture = allocateSampled(out, cinfo->image_width, cinfo->image_height,
+                                          cinfo->output_width, cinfo->output_height);
+  if (picture.pixels == nullptr) return;
+  const JDIMENSION width = JDIMENSION(picture.width);
   done.width = width;
-  done.height = cinfo->output_height;
-  done.pixels = pixels;
+  done.height = JDIMENSION(picture.height);
+  done.pixels = picture.pixels;
   jpeg_start_decompress(cinfo);
   const bool inverted = cinfo->saw_Adobe_marker;
-  while (cinfo->output_scanline < cinfo->output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + size_t(cinfo->output_scanline) * width);
+  // Rows that are not kept whole go through a row of libjpeg's own, freed with
+  // it whichever way the decoding ends.
+  uint32_t* scratch = nullptr;
+  if (picture.stepX > 1 || picture.stepY > 1)
+    scratch = static_cast<uint32_t*>((*cinfo->mem->alloc_large)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, size_t(cinfo->output_width) * 4));
+  // A single-scan stream whose coded data ends before its picture does (cut
+  // short, or a header claiming far more than the file holds) has libjpeg
+  // make up every row after the end. The rows around the end still show; the
+  // rest are left black, so the work follows the file and not the claim.
+  // (Files of several scans are read whole before the first row, their work
+  // bounded by the memory libjpeg may take.)
+  const bool oneScan = !jpeg_has_multiple_scans(cinfo);
+  const JDIMENSION band = JDIMENSION(cinfo->max_v_samp_factor * cinfo->min_DCT_scaled_size);
+  JDIMENSION stopAt = cinfo->output_height;
+  while (cinfo->output_scanline < stopAt) {
+    if (oneScan && stopAt == cinfo->output_height && codedDataEnded(cinfo))
+      stopAt = std::min<JDIMENSION>(stopAt, cinfo->output_scanline + 2 * band);
+    const JDIMENSION y = cinfo->output_scanline;
+    const bool kept = y % picture.stepY == 0;
+    uint32_t* dst = picture.pixels + size_t(y / picture.stepY) * width;
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(kept && picture.stepX == 1 ? dst : scratch);
     if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return;
-    if (cmyk) cmykToBgrx(row, width, inverted);
+    if (!kept) continue;
+    if (picture.stepX > 1)
+      for (JDIMENSION i = 0; i < width; ++i) dst[i] = scratch[size_t(i) * picture.stepX];
+    if (cmyk) cmykToBgrx(reinterpret_cast<uint8_t*>(dst), width, inverted);
     done.rows = done.rows + 1;
   }
 }
@@ -126,8 +180,8 @@ size_t lengthWithoutCutSegment(const uint8_t* d, size_t size) {
 }  // namespace
 
 // Returns true when at least one row was decoded. Rows after the point where a
-// damaged file made libjpeg give up are black; a file merely cut short decodes to
-// the end, with libjpeg's own filling for what is missing.
+// damaged file made libjpeg give up, or where the coded data of a single-scan
+// file ended, are black.
 bool decodeJpeg(const uint8_t* data, size_t size, PixelTarget& out) {
   if (data == nullptr || size == 0 || size > ULONG_MAX) return false;
   jpeg_decompress_struct cinfo{};  // zeroed: jpeg_destroy_decompress must find no stale pointers
@@ -139,7 +193,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, PixelTarget& out) {
   trap.mgr.output_message = stayQuiet;
   if (setjmp(trap.jump) == 0) {
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = kMaxWorkMemory;
+    cinfo.mem->max_memory_to_use = workMemory(out, size);
     progress.progress_monitor = limitScans;
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(lengthWithoutCutSegment(data, size)));

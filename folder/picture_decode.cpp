@@ -38,11 +38,13 @@ uint32_t le32(const uint8_t* p) {
 }
 uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
 
+const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
 }  // namespace
 
 // ---- Bitmap files ----
 
-bool bitmapFileIsWhole(const uint8_t* head, size_t headSize, uint64_t fileSize) {
+bool bitmapFileIsWhole(const uint8_t* head, size_t headSize, uint64_t fileSize, PictureSize* size) {
   constexpr size_t kFileHeader = 14;
   if (head == nullptr || headSize < kFileHeader + 12 || fileSize < headSize) return false;
   if (head[0] != 'B' || head[1] != 'M') return false;
@@ -89,6 +91,10 @@ bool bitmapFileIsWhole(const uint8_t* head, size_t headSize, uint64_t fileSize) 
   // Run-length coded pixels are read up to their stated size, which must be
   // there; plain rows are read in full.
   if (runs && (imageSize == 0 || topDown)) return false;
+  // Two bytes of runs give at most 255 pixels. The loader makes the whole
+  // picture the header claims before it reads a run, so a claim beyond that
+  // is no picture.
+  if (runs && width * height > 255 * ((imageSize + 1) / 2)) return false;
   if (compression == Bitfields && masks == 0) return false;
   if (bitCount <= 8 && coloursUsed > (1u << bitCount)) return false;
   const uint64_t colours = coloursUsed ? coloursUsed : bitCount <= 8 ? 1u << bitCount : 0;
@@ -99,7 +105,12 @@ bool bitmapFileIsWhole(const uint8_t* head, size_t headSize, uint64_t fileSize) 
   const uint64_t bitsAt = offBits != 0 ? offBits : tableEnd;
   if (bitsAt < kFileHeader) return false;
   const uint64_t bits = runs ? imageSize : (width * bitCount + 31) / 32 * 4 * height;
-  return bits <= fileSize && bitsAt <= fileSize - bits;
+  if (bits > fileSize || bitsAt > fileSize - bits) return false;
+  if (size) {
+    size->width = width;
+    size->height = height;
+  }
+  return true;
 }
 
 namespace {
@@ -232,37 +243,50 @@ bool decodePcx(const uint8_t* data, size_t size, PixelTarget& out) {
       break;
   }
 
-  uint32_t* pixels = allocatePicture(out, width, height);
-  if (pixels == nullptr) return false;
+  // Every byte of the body makes at most 63 bytes of lines (a count byte and
+  // its value), so a header claiming more lines than that is no picture: else
+  // a few hundred bytes could make the picture gigabytes of padding.
+  const size_t body = size_t(bodyEnd - (data + kPcxHeader));
+  const uint64_t claimed = uint64_t(bytesPerLine) * planes * height;
+  if (claimed > 63 * uint64_t(body / 2) + body % 2) return false;
+
+  const Sampled picture = allocateSampled(out, width, height, width, height);
+  if (picture.pixels == nullptr) return false;
   std::vector<uint8_t> line(planeBytes * planes);
   PcxRuns runs(data + kPcxHeader, bodyEnd);
   for (size_t y = 0; y < height; ++y) {
+    // Lines between the kept ones are passed over without being unpacked.
+    const bool kept = y % picture.stepY == 0;
     for (unsigned p = 0; p < planes; ++p) {
-      runs.read(line.data() + p * planeBytes, planeBytes);
+      if (kept) runs.read(line.data() + p * planeBytes, planeBytes);
+      else runs.skip(planeBytes);
       runs.skip(bytesPerLine - planeBytes);
     }
+    if (!kept) continue;
     const uint8_t* b = line.data();
-    uint32_t* row = pixels + y * width;
+    uint32_t* row = picture.pixels + y / picture.stepY * picture.width;
+    const size_t step = picture.stepX;
     switch (form) {
       case PcxForm::Mono:
-        for (size_t x = 0; x < width; ++x) row[x] = palette[bitAt(b, x)];
+        for (size_t i = 0, x = 0; i < picture.width; ++i, x += step) row[i] = palette[bitAt(b, x)];
         break;
       case PcxForm::Planar16:
-        for (size_t x = 0; x < width; ++x) {
+        for (size_t i = 0, x = 0; i < picture.width; ++i, x += step) {
           unsigned index = 0;
           for (unsigned p = 0; p < 4; ++p) index |= bitAt(b + p * planeBytes, x) << p;
-          row[x] = palette[index];
+          row[i] = palette[index];
         }
         break;
       case PcxForm::Packed16:
-        for (size_t x = 0; x < width; ++x) row[x] = palette[(b[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
+        for (size_t i = 0, x = 0; i < picture.width; ++i, x += step)
+          row[i] = palette[(b[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
         break;
       case PcxForm::Indexed256:
-        for (size_t x = 0; x < width; ++x) row[x] = palette[b[x]];
+        for (size_t i = 0, x = 0; i < picture.width; ++i, x += step) row[i] = palette[b[x]];
         break;
       case PcxForm::Rgb:
-        for (size_t x = 0; x < width; ++x)
-          row[x] = rgb(b[x], b[planeBytes + x], b[2 * planeBytes + x]);
+        for (size_t i = 0, x = 0; i < picture.width; ++i, x += step)
+          row[i] = rgb(b[x], b[planeBytes + x], b[2 * planeBytes + x]);
         break;
     }
   }
@@ -372,6 +396,32 @@ bool drawIconImage(const uint8_t* dib, size_t size, PixelTarget& out) {
   return true;
 }
 
+uint32_t be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Whether the image's own header agrees with its directory entry about its
+// width and is of an icon's size. Both the preview and the system's icon code
+// size what they make by the image's header, so a header claiming a picture
+// thousands of pixels wide in a file of a few kilobytes would cost gigabytes.
+bool iconImageSizeAgrees(const uint8_t* image, size_t size, unsigned entryWidth) {
+  constexpr uint64_t kMaxSide = 256;
+  const uint64_t expected = entryWidth == 0 ? 256 : entryWidth;
+  uint64_t width, height;
+  if (size >= 8 && std::memcmp(image, kPngSignature, 8) == 0) {
+    if (size < 24) return false;  // the IHDR chunk's width and height
+    width = be32(image + 16);
+    height = be32(image + 20);
+  } else {
+    if (size < 12) return false;
+    const int32_t w = int32_t(le32(image + 4)), doubledHeight = int32_t(le32(image + 8));
+    if (w <= 0 || doubledHeight <= 0) return false;
+    width = uint64_t(w);
+    height = uint64_t(doubledHeight) / 2;  // colour rows and mask rows
+  }
+  return width == expected && width <= kMaxSide && height <= kMaxSide;
+}
+
 }  // namespace
 
 IconImage chosenIconImage(const uint8_t* data, size_t size) {
@@ -381,8 +431,10 @@ IconImage chosenIconImage(const uint8_t* data, size_t size) {
   const uint8_t* entry = data + 6 + 16 * size_t(index);
   const uint64_t bytes = le32(entry + 8), offset = le32(entry + 12);
   if (offset >= size) return image;
+  const size_t available = size_t(std::min<uint64_t>(bytes, size - offset));
+  if (!iconImageSizeAgrees(data + offset, available, entry[0])) return image;
   image.bytes = data + offset;
-  image.size = size_t(std::min<uint64_t>(bytes, size - offset));
+  image.size = available;
   image.cut = bytes > size - offset;
   return image;
 }
@@ -395,7 +447,6 @@ bool decodeIco(const uint8_t* data, size_t size, PixelTarget& out) {
   const size_t imageSize = chosen.size;
   // PNG-compressed images (the 256-pixel ones of newer icons) are not drawn:
   // there is no PNG decoder here, and XP's own icon code cannot draw them either.
-  static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (imageSize >= 8 && std::memcmp(image, kPngSignature, 8) == 0) return false;
   return drawIconImage(image, imageSize, out);
 }

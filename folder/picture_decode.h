@@ -11,6 +11,9 @@
 
 namespace qn {
 
+// The picture preview's view: what its pictures are decoded for.
+constexpr ViewSize kPreviewView{345, 200};
+
 // The part of path from its last '.' to its end with A-Z made lower case and
 // every other byte (code page 1251 letters too) kept; "" when there is no dot.
 // The whole path is searched: "C:\\my.pics\\photo" gives ".pics\\photo".
@@ -24,9 +27,13 @@ PictureKind pictureKind(const std::string& ending);
 // on trust (Wine's reads past the end of a file cut short). It gets only files
 // whose header is one it knows and whose colour table and pixel rows are all
 // in the file: `head` is the file's first bytes (kBitmapHeadBytes, or all of a
-// shorter file), `fileSize` its whole size.
+// shorter file), `fileSize` its whole size. A whole file's picture size goes
+// to `size`.
 constexpr size_t kBitmapHeadBytes = 14 + 124;  // file header, largest info header
-bool bitmapFileIsWhole(const uint8_t* head, size_t headSize, uint64_t fileSize);
+struct PictureSize {
+  uint64_t width = 0, height = 0;
+};
+bool bitmapFileIsWhole(const uint8_t* head, size_t headSize, uint64_t fileSize, PictureSize* size = nullptr);
 
 // Index of the icon directory entry to show: width closest to 32, the first of
 // equally close ones, entries with a width byte of 0 skipped; -1 if none or the
@@ -35,7 +42,9 @@ int chooseIconImage(const uint8_t* data, size_t size);
 
 // The bytes of the chosen entry's image inside data. A size running past the
 // end of the data is cut to it and `cut` set; `bytes` is null when no entry is
-// chosen or its offset lies outside the data.
+// chosen, its offset lies outside the data, or the image's own header gives
+// another width than the entry (a width byte of 0 meaning 256) or a side over
+// 256: such an image is not shown, by the preview nor by the icon view.
 struct IconImage {
   const uint8_t* bytes = nullptr;
   size_t size = 0;
@@ -45,7 +54,9 @@ IconImage chosenIconImage(const uint8_t* data, size_t size);
 
 // Each returns true when it produced a picture (the target was allocated and
 // filled; a damaged JPEG fills only part of it, see jpeg_decode.cpp) and false
-// when there is no picture.
+// when there is no picture. With a view set in the target each makes the
+// picture at about its drawn size (see allocateSampled) and takes no more
+// memory than decodeBudget(size) (pixels.h), whatever the file's header says.
 bool decodePcx(const uint8_t* data, size_t size, PixelTarget& out);
 bool decodeIco(const uint8_t* data, size_t size, PixelTarget& out);
 bool decodeJpeg(const uint8_t* data, size_t size, PixelTarget& out);

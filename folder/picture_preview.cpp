@@ -6,18 +6,26 @@
 
 namespace qn {
 
-OwnedBitmap loadPicture(const std::string& path, PictureKind kind, OwnedBitmap replaced) {
+LoadedPicture loadPicture(const std::string& path, PictureKind kind, ViewSize view, OwnedBitmap replaced) {
+  LoadedPicture loaded;
   std::vector<uint8_t> bytes;
   uint64_t fileSize = 0;
   if (kind == PictureKind::Bitmap) {
     replaced.reset();
+    PictureSize size;
     if (!readFileStart(path, kBitmapHeadBytes, bytes, fileSize) ||
-        !bitmapFileIsWhole(bytes.data(), bytes.size(), fileSize))
-      return OwnedBitmap();
-    return loadBitmapFile(path);
+        !bitmapFileIsWhole(bytes.data(), bytes.size(), fileSize, &size))
+      return loaded;
+    // The loader is asked for the sampled size: it then makes only that.
+    const Sampled sampled = sampling(view, size.width, size.height, size.width, size.height);
+    if (sampled.width == 0) return loaded;
+    loaded.bitmap = loadBitmapFile(path, int(sampled.width), int(sampled.height));
+    loaded.size = SIZE{LONG(size.width), LONG(size.height)};
+    return loaded;
   }
-  if (!readFileStart(path, kMaxPictureBytes, bytes, fileSize)) return OwnedBitmap();
+  if (!readFileStart(path, kMaxPictureBytes, bytes, fileSize)) return loaded;
   DibTarget target(std::move(replaced));
+  target.view = view;
   bool decoded = false;
   switch (kind) {
     case PictureKind::Icon: decoded = decodeIco(bytes.data(), bytes.size(), target); break;
@@ -25,13 +33,16 @@ OwnedBitmap loadPicture(const std::string& path, PictureKind kind, OwnedBitmap r
     case PictureKind::Jpeg: decoded = decodeJpeg(bytes.data(), bytes.size(), target); break;
     default: break;
   }
-  return decoded ? target.take() : OwnedBitmap();
+  if (!decoded) return loaded;
+  loaded.bitmap = target.take();
+  loaded.size = SIZE{LONG(target.fullWidth), LONG(target.fullHeight)};
+  return loaded;
 }
 
 PicturePreview::PicturePreview(TopWindow& form) : form_(form) {
   // The view lies below the window's normal bottom edge, out of sight.
   image_ = std::make_unique<ImageView>(
-      form.hwnd(), ImageViewSettings{.at = {.x = 10, .y = 330, .width = 345, .height = 200}, .colour = 128});
+      form.hwnd(), ImageViewSettings{.at = {.x = 10, .y = 330, .width = kView.width, .height = kView.height}, .colour = 128});
   image_->onClick.link([this](const Value&) { form_.setOuterHeight(kHiddenHeight); });
 }
 
@@ -46,12 +57,12 @@ void PicturePreview::doPreview(const Value& v) {
   // the repaint that follows the decoding.
   OwnedBitmap replaced = image_->takePicture();
   if (shown_ == PictureKind::Bitmap) replaced.reset();
-  OwnedBitmap picture = loadPicture(path, kind, std::move(replaced));
-  shown_ = picture ? kind : PictureKind::None;
+  LoadedPicture picture = loadPicture(path, kind, kView, std::move(replaced));
+  shown_ = picture.bitmap ? kind : PictureKind::None;
   image_->clear();  // repaints
   // The view keeps the decoded bitmap itself (and repaints): the chain would
   // drop it next anyway.
-  if (picture) image_->setPicture(std::move(picture));
+  if (picture.bitmap) image_->setPicture(std::move(picture.bitmap), picture.size);
   form_.setOuterHeight(kShownHeight);
 }
 

@@ -13,11 +13,17 @@
 
 namespace qn {
 
-// The picture loader: the file at `path` decoded as `kind` into a bitmap; none
-// when the file gives no picture (damaged, a form not read, too large to have).
+// The picture loader: the file at `path` decoded as `kind` into a bitmap of
+// about the size it is drawn at in the view; no bitmap when the file
+// gives no picture (damaged, a form not read, more than its size can hold).
 // `replaced` is the picture this one replaces: when an earlier loadPicture
 // decoded it, its memory may be reused.
-OwnedBitmap loadPicture(const std::string& path, PictureKind kind, OwnedBitmap replaced = OwnedBitmap());
+struct LoadedPicture {
+  OwnedBitmap bitmap;
+  SIZE size{0, 0};  // the picture's own, as its file gives it
+};
+LoadedPicture loadPicture(const std::string& path, PictureKind kind, ViewSize view,
+                          OwnedBitmap replaced = OwnedBitmap());
 
 class PicturePreview {
 public:
@@ -27,6 +33,7 @@ public:
   void doPreview(const Value& v);
 
   static constexpr int kShownHeight = 571;
+  static constexpr ViewSize kView = kPreviewView;
   static constexpr int kHiddenHeight = 329;
 
 private:

@@ -1,17 +1,73 @@
-// What every decoder fuzzer checks beyond the sanitizers: a decoder that says it
-// made a picture has written every byte of every one of its pixels.
+// What every decoder fuzzer checks beyond the sanitizers, decoding as the
+// preview does, for its view and with the program's own limits:
+// - a decoder that says it made a picture has written every byte of every one
+//   of its pixels, and made it no more than twice its drawn size each way;
+// - an input of N bytes never makes the decoder (libjpeg included) hold more
+//   than decodeBudget(N) at once: every allocation of the process is watched
+//   through the sanitizer's hooks while the decoder runs.
 #pragma once
 
+#include <sanitizer/allocator_interface.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "fuzz/picture_samples.h"
 
 namespace qn::fuzz {
 
+struct HeapWatch {
+  bool on = false;
+  size_t live = 0, peak = 0;
+};
+inline HeapWatch heap;
+
+inline void onMalloc(const volatile void*, size_t size) {
+  if (!heap.on) return;
+  heap.live += size;
+  if (heap.live > heap.peak) heap.peak = heap.live;
+}
+inline void onFree(const volatile void* p) {
+  if (!heap.on || p == nullptr) return;
+  const size_t size = __sanitizer_get_allocated_size(const_cast<const void*>(p));
+  heap.live = size > heap.live ? 0 : heap.live - size;
+}
+
+// Decodes into `out`, telling in `peak` the most memory the decoder held at once.
+template <typename Decode>
+bool decodeWatched(Decode decode, const uint8_t* data, size_t size, samples::DirtyTarget& out, size_t& peak) {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+  if (!installed) std::abort();
+  heap = HeapWatch{true, 0, 0};
+  const bool made = decode(data, size, out);
+  heap.on = false;
+  peak = heap.peak;
+  return made;
+}
+
 template <typename Decode>
 int checkDecoder(Decode decode, const uint8_t* data, size_t size) {
-  // Bigger claims take the refusal path, and runs stay quick.
-  if (!samples::writesEveryPixel(decode, data, size, 1u << 18)) std::abort();
+  samples::DirtyTarget first, second;
+  first.view = second.view = kPreviewView;
+  second.garbage = 0x32323232;
+  size_t peak = 0;
+  const bool made = decodeWatched(decode, data, size, first, peak);
+  if (peak > decodeBudget(size)) {
+    std::fprintf(stderr, "%zu bytes made the decoder hold %zu bytes, over its budget of %llu\n", size, peak,
+                 static_cast<unsigned long long>(decodeBudget(size)));
+    std::abort();
+  }
+  if (made) {
+    uint64_t drawnWidth, drawnHeight;
+    drawnSize(first.view, first.fullWidth, first.fullHeight, drawnWidth, drawnHeight);
+    const auto twiceDrawn = [](int kept, uint64_t drawn) { return kept > 1 && uint64_t(kept) >= 2 * drawn; };
+    if (twiceDrawn(first.width, drawnWidth) || twiceDrawn(first.height, drawnHeight)) {
+      std::fprintf(stderr, "%d x %d pixels kept to draw %llu x %llu\n", first.width, first.height,
+                   static_cast<unsigned long long>(drawnWidth), static_cast<unsigned long long>(drawnHeight));
+      std::abort();
+    }
+  }
+  if (!samples::samePicture(made, first, decode(data, size, second), second)) std::abort();
   return 0;
 }
 

@@ -67,6 +67,11 @@ int main(int argc, char** argv) {
       {JpegKind::Arithmetic, "arithmetic"}, {JpegKind::Restarts, "restarts"},
       {JpegKind::Grey, "grey"}, {JpegKind::Cmyk, "cmyk"}, {JpegKind::Ycck, "ycck"}};
   for (const auto& k : kinds) ok &= write(dir + "/jpeg/" + k.name + ".jpg", jpeg(17, 9, colour, k.kind, 75));
+  // Headers that claim far more than their files hold.
+  ok &= write(dir + "/ico/huge-claim.ico", hugeClaimIcon());
+  ok &= write(dir + "/pcx/huge-claim.pcx", hugeClaimPcx());
+  ok &= write(dir + "/jpeg/huge-claim.jpg", jpegClaiming(23000, 23000, JpegKind::Baseline));
+  ok &= write(dir + "/jpeg/huge-claim-progressive.jpg", jpegClaiming(23000, 23000, JpegKind::Progressive));
   ok &= write(dir + "/bmp/24.bmp", bmp(5, 3, colour));
   ok &= write(dir + "/bmp/8.bmp", bmp(5, 3, [](int x, int) { return uint32_t(x); }, 8, ramp(5, 0x1000000)));
   if (!ok) std::fprintf(stderr, "make_seeds: cannot write into %s\n", dir.c_str());

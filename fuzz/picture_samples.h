@@ -30,17 +30,22 @@ struct DirtyTarget : PixelVector {
   }
 };
 
-// Decodes over garbage of two kinds: a decoder that writes every byte of every
-// pixel gives the same picture both times, and says so both times.
+// Two decodings of one file over garbage of two kinds (the second target's
+// garbage 0x32323232): a decoder that writes every byte of every pixel gives
+// the same picture both times, and says so both times.
+inline bool samePicture(bool firstMade, const DirtyTarget& first, bool secondMade, const DirtyTarget& second) {
+  if (firstMade != secondMade) return false;
+  return !firstMade || (first.asked > 0 && first.width == second.width && first.height == second.height &&
+                        first.pixels == second.pixels);
+}
+
 template <typename Decode>
-bool writesEveryPixel(Decode decode, const uint8_t* data, size_t size, size_t maxPixels = 64u << 20) {
+bool writesEveryPixel(Decode decode, const uint8_t* data, size_t size, ViewSize view = ViewSize{}) {
   DirtyTarget first, second;
-  first.maxPixels = second.maxPixels = maxPixels;
+  first.view = second.view = view;
   second.garbage = 0x32323232;
   const bool made = decode(data, size, first);
-  if (decode(data, size, second) != made) return false;
-  return !made || (first.asked > 0 && first.width == second.width && first.height == second.height &&
-                   first.pixels == second.pixels);
+  return samePicture(made, first, decode(data, size, second), second);
 }
 
 inline void put16(Bytes& b, unsigned v) {
@@ -300,6 +305,50 @@ inline Bytes jpeg(int width, int height, const std::function<uint32_t(int, int)>
   jpeg_destroy_compress(&c);
   std::free(buffer);
   return out;
+}
+
+// ---- Small files that claim huge pictures ----
+
+// An icon of 5 870 bytes: its directory entry says 32 x 32, its image header
+// 23 170 pixels wide at 1 bit, with two rows of colour bits and no mask.
+inline Bytes hugeClaimIcon() {
+  IconImage im;
+  im.width = 23170, im.height = 2, im.bitCount = 1, im.entryWidth = 32;
+  im.palette = {0x000000, 0xFFFFFF};
+  im.pixels.assign(size_t(im.width) * im.height, 1);
+  Bytes file = ico({im});
+  file.resize(file.size() - 2 * ((size_t(im.width) + 31) / 32 * 4));  // no mask rows
+  file[6 + 1] = 32;  // the entry's height byte
+  file[6 + 8] = uint8_t(file.size() - 22), file[6 + 9] = uint8_t((file.size() - 22) >> 8);
+  return file;
+}
+
+// A PCX of 428 bytes claiming 23 000 x 23 000 at 8 bits, run-length coded: its
+// body of 300 bytes makes a few lines at most.
+inline Bytes hugeClaimPcx() {
+  Pcx p;
+  p.width = p.height = 4;
+  p.pixels.assign(16, 7);
+  Bytes file = pcx(p);
+  file.resize(128);
+  for (int i = 0; i < 150; ++i) file.push_back(0xFF), file.push_back(uint8_t(i));
+  file[8] = file[10] = uint8_t(22999), file[9] = file[11] = uint8_t(22999 >> 8);
+  file[66] = uint8_t(23000), file[67] = uint8_t(23000 >> 8);
+  return file;
+}
+
+// A small JPEG whose frame header claims width x height.
+inline Bytes jpegClaiming(int width, int height, JpegKind kind) {
+  Bytes file = jpeg(64, 64, [](int x, int y) { return uint32_t(x * 0x030201 + y * 0x010203); }, kind, 75);
+  for (size_t i = 2; i + 9 < file.size(); i += 2 + (size_t(file[i + 2]) << 8 | file[i + 3])) {
+    if (file[i] != 0xFF) break;
+    if (file[i + 1] == 0xC0 || file[i + 1] == 0xC2) {
+      file[i + 5] = uint8_t(height >> 8), file[i + 6] = uint8_t(height);
+      file[i + 7] = uint8_t(width >> 8), file[i + 8] = uint8_t(width);
+      break;
+    }
+  }
+  return file;
 }
 
 }  // namespace qn::samples

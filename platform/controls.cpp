@@ -323,37 +323,48 @@ ImageView::ImageView(HWND parent, const ImageViewSettings& s) : settings_(s), co
 }
 
 void ImageView::setPicture(HBITMAP picture) {
+  placedAs_ = SIZE{0, 0};
   picture_.reset(picture ? static_cast<HBITMAP>(
                                CopyImage(picture, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))
                          : nullptr);
   repaint();
 }
 
-void ImageView::setPicture(OwnedBitmap picture) {
+void ImageView::setPicture(OwnedBitmap picture, SIZE placedAs) {
   picture_ = std::move(picture);
+  placedAs_ = placedAs;
   repaint();
 }
 
 void ImageView::clear() {
   picture_.reset();
+  placedAs_ = SIZE{0, 0};
   repaint();
 }
 
-SIZE ImageView::pictureSize() const {
+namespace {
+SIZE bitmapSize(HBITMAP b) {
   BITMAP bm{};
-  if (!picture_ || !GetObjectA(picture_.get(), sizeof bm, &bm)) return SIZE{0, 0};
+  if (!b || !GetObjectA(b, sizeof bm, &bm)) return SIZE{0, 0};
   return SIZE{bm.bmWidth, bm.bmHeight};
+}
+}  // namespace
+
+SIZE ImageView::pictureSize() const {
+  if (picture_ && placedAs_.cx > 0 && placedAs_.cy > 0) return placedAs_;
+  return bitmapSize(picture_.get());
 }
 
 void ImageView::paint(HDC dc) {
   RECT r;
   GetClientRect(hwnd(), &r);
-  SIZE size = pictureSize();
+  const SIZE size = bitmapSize(picture_.get());
+  const SIZE placed = pictureSize();
   if (size.cx <= 0 || size.cy <= 0) {
     FillRect(dc, &r, colour_.get());
     return;
   }
-  FitRect f = fitPicture(r.right, r.bottom, size.cx, size.cy);
+  FitRect f = fitPicture(r.right, r.bottom, placed.cx, placed.cy);
   // The bands beside the picture, without painting under it.
   int saved = SaveDC(dc);
   ExcludeClipRect(dc, f.left, f.top, f.left + f.width, f.top + f.height);

@@ -229,13 +229,19 @@ public:
   // Holds a copy of the bitmap (the caller keeps its own); nullptr clears.
   void setPicture(HBITMAP picture);
   // Holds the bitmap itself: for a large picture whose maker has no further
-  // use for it, which a copy would only double.
-  void setPicture(OwnedBitmap picture);
+  // use for it, which a copy would only double. `placedAs` is the picture's
+  // own size when the bitmap holds it at a lower resolution: the fitted
+  // drawing places it by that size; {0, 0}: the bitmap's size.
+  void setPicture(OwnedBitmap picture, SIZE placedAs = SIZE{0, 0});
   // Hands over the bitmap held, leaving the view empty; nothing is repainted
   // (the caller repaints when it is done).
-  OwnedBitmap takePicture() { return std::move(picture_); }
+  OwnedBitmap takePicture() {
+    placedAs_ = SIZE{0, 0};
+    return std::move(picture_);
+  }
   void clear();
   bool hasPicture() const { return static_cast<bool>(picture_); }
+  // The size the picture is placed by.
   SIZE pictureSize() const;
 
   Event onClick;  // left click (pressed and released on the view), no value
@@ -249,6 +255,7 @@ private:
   ImageViewSettings settings_;
   SolidBrush colour_;
   OwnedBitmap picture_;
+  SIZE placedAs_{0, 0};
 };
 
 // ---- flat bitmap button ------------------------------------------------------------

@@ -14,11 +14,25 @@ namespace qn {
 // of a DIB section, so decoding writes straight into the bitmap that is shown
 // (no extra copy). 32 bits because that is what the screen takes: Wine's
 // stretching converts a 24-bit picture whole, on every paint.
+// The size of the view a picture is shown in; 0 x 0: no view, every pixel of
+// the picture is wanted.
+struct ViewSize {
+  int width = 0, height = 0;
+};
+
 struct PixelTarget {
   virtual ~PixelTarget() = default;
   // Returns nullptr when a picture of that size cannot be had; the decoder then
   // gives up. The memory need not be initialised: decoders write every pixel.
   virtual uint32_t* allocate(int width, int height) = 0;
+
+  // The view the picture is shown in. Decoders then make no more pixels than
+  // its fitted drawing needs, at most about twice as many in each direction.
+  ViewSize view{};
+  // The picture's own size as its file gives it, set by the decoder when it
+  // asks for pixels: the fitted drawing places the picture by this size,
+  // whatever the sampling made of it.
+  uint64_t fullWidth = 0, fullHeight = 0;
 };
 
 // A plain in-memory target for tests, fuzzing and tools; refuses more than
@@ -42,5 +56,36 @@ constexpr uint64_t kMaxPictureBytes = 0x7FFFFFFF;
 // refusal. Every decoder goes through here, so no header value reaches the
 // target unchecked.
 uint32_t* allocatePicture(PixelTarget& out, uint64_t width, uint64_t height);
+
+// A picture taken at a lower resolution: every stepX-th column of every
+// stepY-th row of what the decoder makes, starting with the first.
+struct Sampled {
+  uint32_t* pixels = nullptr;  // null: refused
+  uint64_t width = 0, height = 0, stepX = 1, stepY = 1;
+};
+
+// The size the fitted drawing draws a fullWidth x fullHeight picture at in the
+// view, each side at least 1; the full size when there is no view.
+void drawnSize(ViewSize view, uint64_t fullWidth, uint64_t fullHeight, uint64_t& width, uint64_t& height);
+
+// How a fullWidth x fullHeight picture that its decoder makes at sourceWidth
+// x sourceHeight (the full size, or less where the decoder scales by itself)
+// is sampled for the view: every step-th pixel, so that what is kept is at
+// least the drawn size and less than twice it in each direction. No pixels.
+Sampled sampling(ViewSize view, uint64_t fullWidth, uint64_t fullHeight, uint64_t sourceWidth,
+                 uint64_t sourceHeight);
+
+// The same, with the pixels for it asked of the target.
+Sampled allocateSampled(PixelTarget& out, uint64_t fullWidth, uint64_t fullHeight,
+                        uint64_t sourceWidth, uint64_t sourceHeight);
+
+// The most memory decoding a file of fileSize bytes for a view may take,
+// whatever its header claims: the sampled picture and the rows a decoder
+// keeps (a fixed part, as the view is fixed), and the work that grows with
+// what the file really holds (libjpeg keeps every coefficient of a
+// progressive file). The file's own bytes are not counted.
+constexpr uint64_t kViewDecodeBytes = 8u << 20;
+constexpr uint64_t kWorkPerFileByte = 256;
+constexpr uint64_t decodeBudget(uint64_t fileSize) { return kViewDecodeBytes + kWorkPerFileByte * fileSize; }
 
 }  // namespace qn

@@ -2,11 +2,16 @@
 // only through its windows: each of its main things set through its real
 // dialogs, with real clicks and key strokes, the picture previewed, then
 // Apply; the about window opened and closed through its buttons; JPEG photos
-// previewed; the captionless window moved by a bare spot; Exit. (The road with
+// previewed; small files claiming huge pictures and what they cost; the
+// captionless window moved by a bare spot; Exit. (The road with
 // a drive, its deletion and Undo is road_test's; Tab order is the settings
 // panel test's.)
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <psapi.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -209,4 +214,76 @@ TEST(EndToEnd, TheCaptionlessWindowMovesByABareSpotOnly) {
   // The panels moved with it: Exit, clicked where it now stands, ends the program.
   app.clickOn(app.button("Свалить"));
   EXPECT_EQ(app.process.waitExit(30000), 0u);
+}
+
+// Small damaged files whose headers claim pictures of gigabytes, each named as
+// a folder's background picture (the icon as its icon too) and chosen as a
+// user would, each in a program of its own so no earlier picture hides its
+// cost: none makes the program commit more than a decoder may take for a
+// file of its size beside the file itself, and each shows as a damaged file
+// does, or at the view's scale.
+TEST(EndToEnd, FilesClaimingHugePicturesCostNoMoreThanTheirBound) {
+  qt::TempDir dir;
+  const struct {
+    const char* name;
+    qn::samples::Bytes bytes;
+  } files[] = {
+      {"huge.ico", qn::samples::hugeClaimIcon()},
+      {"huge.pcx", qn::samples::hugeClaimPcx()},
+      {"huge.jpg", qn::samples::jpegClaiming(23000, 23000, qn::samples::JpegKind::Baseline)},
+  };
+  for (const auto& f : files) qt::writeFile(dir.file(f.name), std::string(f.bytes.begin(), f.bytes.end()));
+  const auto folderFor = [&](const std::string& name, const std::string& picture, const std::string& icon) {
+    const std::string folder = dir.sub(name);
+    qt::writeFile(folder + "\\Desktop.ini", "[.ShellClassInfo]\r\nIconFile=" + icon + "\r\n[" +
+                                                std::string(kView) + "]\r\niconarea_image=" + picture + "\r\n");
+    return folder;
+  };
+  const std::string small = dir.file("small.pcx");
+  const qn::samples::Bytes smallPcx = qn::samples::pcx([] {
+    qn::samples::Pcx p;
+    p.width = p.height = 8, p.pixels.assign(64, 1), p.endPalette = {0, 0x00FF00};
+    return p;
+  }());
+  qt::writeFile(small, std::string(smallPcx.begin(), smallPcx.end()));
+  const std::string good = folderFor("good", small, small);
+
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string folder = folderFor(std::string("with ") + f.name, dir.file(f.name), dir.file("huge.ico"));
+    qt::Program app;
+    ASSERT_TRUE(app.start());
+    const auto commit = [&] {
+      PROCESS_MEMORY_COUNTERS m{};
+      m.cb = sizeof m;
+      EXPECT_TRUE(GetProcessMemoryInfo(app.process.pi.hProcess, &m, sizeof m));
+      return m;
+    };
+    // A folder with a good picture first: the dialog, the preview and its
+    // painting have all been through once before anything is measured.
+    ASSERT_TRUE(app.chooseFolder(good));
+    ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }, 30000));
+    ASSERT_TRUE(shows(app.preview(), 172, 100, RGB(0, 255, 0)));
+    app.clickOn(app.preview());
+    ASSERT_TRUE(qt::waitFor([&] { return app.height() == 329; }));
+
+    const PROCESS_MEMORY_COUNTERS before = commit();
+    ASSERT_TRUE(app.chooseFolder(folder));
+    ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }, 60000));
+    ASSERT_TRUE(app.answers());
+    const PROCESS_MEMORY_COUNTERS after = commit();
+    const uint64_t bound = qn::decodeBudget(f.bytes.size()) + f.bytes.size();
+    std::printf("%s: %zu bytes, peak commit %lld KiB over the commit before (bound %llu KiB)\n", f.name,
+                f.bytes.size(), (long long)(after.PeakPagefileUsage - before.PagefileUsage) / 1024,
+                (unsigned long long)bound / 1024);
+    EXPECT_LE(uint64_t(after.PeakPagefileUsage),
+              std::max(uint64_t(before.PeakPagefileUsage), uint64_t(before.PagefileUsage) + bound));
+    // What a damaged file shows: the view's colour. (The JPEG shows the few
+    // rows its coded data makes, at the view's scale.)
+    if (std::string(f.name) != "huge.jpg") {
+      EXPECT_TRUE(shows(app.preview(), 172, 100, RGB(128, 0, 0)));
+    }
+    app.clickOn(app.button("Свалить"));
+    EXPECT_EQ(app.process.waitExit(30000), 0u);
+  }
 }

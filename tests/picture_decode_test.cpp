@@ -305,21 +305,36 @@ TEST(Pcx, OtherFormsAndBrokenHeadersGiveNoPicture) {
   EXPECT_FALSE(decodePcx(nullptr, 0, out));
 }
 
-TEST(Pcx, HugeWindowGivesNoPicture) {
+TEST(Pcx, LinesBeyondWhatTheBodyCanMakeGiveNoPicture) {
+  // 8 bits, lines of 63 bytes, and a body of 20 runs of 63 bytes: 20 lines at most.
   samples::Pcx p;
-  p.width = 2, p.height = 2, p.pixels.assign(4, 0);
+  p.width = 63, p.height = 20, p.pixels.assign(63 * 20, 5);
   Bytes file = samples::pcx(p);
-  // 65536 x 65536: 16 GiB of pixels, refused without asking.
-  file[8] = file[9] = file[10] = file[11] = 0xFF;
-  file[66] = file[67] = 0xFF;
-  DirtyTarget out;
-  EXPECT_FALSE(decodePcx(file.data(), file.size(), out));
-  EXPECT_EQ(out.asked, 0);
-  // 8000 x 8000 may be had in general, but not from this target.
-  file[8] = file[10] = 8000 & 0xFF, file[9] = file[11] = 8000 >> 8;
-  out.maxPixels = 1u << 20;
-  EXPECT_FALSE(decodePcx(file.data(), file.size(), out));
-  EXPECT_EQ(out.asked, 1);
+  ASSERT_EQ(file.size(), 128u + 2 * 20);
+  const auto claim = [](Bytes f, unsigned width, unsigned height, unsigned bytesPerLine) {
+    f[8] = uint8_t(width - 1), f[9] = uint8_t((width - 1) >> 8);
+    f[10] = uint8_t(height - 1), f[11] = uint8_t((height - 1) >> 8);
+    f[66] = uint8_t(bytesPerLine), f[67] = uint8_t(bytesPerLine >> 8);
+    return f;
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+    bool picture;
+  } cases[] = {
+      {"every line there", file, true},
+      {"a line more than the runs make", claim(file, 63, 21, 63), false},
+      {"padding past the runs", claim(file, 63, 20, 64), false},
+      {"narrower lines, as many bytes", claim(file, 21, 60, 21), true},
+      {"65536 x 65536", claim(file, 65536, 65536, 65535), false},
+      {"428 bytes claiming 23000 x 23000", samples::hugeClaimPcx(), false},
+  };
+  for (const auto& c : cases) {
+    DirtyTarget out;
+    out.view = kPreviewView;
+    EXPECT_EQ(decodePcx(c.file.data(), c.file.size(), out), c.picture) << c.name;
+    EXPECT_EQ(out.asked, c.picture ? 1 : 0) << c.name;
+  }
 }
 
 // ---- Icons ----
@@ -359,6 +374,65 @@ TEST(IconChooser, WidthClosestTo32FirstOfEqualsZeroWidthSkipped) {
   d.resize(d.size() - 1);  // the last entry is cut: it is not there
   EXPECT_EQ(chooseIconImage(d.data(), d.size()), 1);
   EXPECT_EQ(chooseIconImage(d.data(), 5), -1);
+}
+
+// A PNG's signature and the start of its header chunk: enough for its size.
+Bytes pngStart(uint32_t width, uint32_t height) {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+  b.insert(b.end(), {8, 6, 0, 0, 0});
+  return b;
+}
+
+// The system's icon code (the icon view) and the preview both size what they
+// make by the image's own header: an image whose header disagrees with its
+// directory entry about its width, or is larger than an icon, is not shown.
+TEST(IconChooser, ImageWhoseHeaderDisagreesWithItsEntryIsNotChosen) {
+  samples::IconImage im;
+  im.width = im.height = 8, im.bitCount = 24, im.pixels.assign(64, 0x123456);
+  const size_t dib = 6 + 16;
+  const auto withDib = [&](std::function<void(Bytes&)> change) {
+    Bytes f = samples::ico({im});
+    change(f);
+    return f;
+  };
+  const auto withPng = [&](int entryWidth, uint32_t width, uint32_t height) {
+    samples::IconImage p = im;
+    p.entryWidth = entryWidth;
+    p.png = pngStart(width, height);
+    return samples::ico({p});
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+    bool shown;
+  } cases[] = {
+      {"header as its entry", samples::ico({im}), true},
+      {"header a pixel wider", withDib([&](Bytes& f) { f[dib + 4] = 9; }), false},
+      {"header a pixel narrower", withDib([&](Bytes& f) { f[dib + 4] = 7; }), false},
+      {"header 264 wide, entry byte 8", withDib([&](Bytes& f) { f[dib + 5] = 1; }), false},
+      {"header 300 rows high", withDib([&](Bytes& f) { f[dib + 8] = 600 & 0xFF, f[dib + 9] = 600 >> 8; }), false},
+      {"5 870 bytes claiming 23 170 wide", samples::hugeClaimIcon(), false},
+      {"PNG as its entry", withPng(48, 48, 48), true},
+      {"PNG wider than its entry", withPng(48, 23170, 48), false},
+      {"PNG taller than an icon", withPng(48, 48, 23170), false},
+      {"PNG cut inside its header", [&] {
+         Bytes f = withPng(48, 48, 48);
+         f.resize(dib + 20);
+         return f;
+       }(), false},
+  };
+  for (const auto& c : cases) {
+    const IconImage chosen = chosenIconImage(c.file.data(), c.file.size());
+    EXPECT_EQ(chosen.bytes != nullptr, c.shown) << c.name;
+    DirtyTarget out;
+    out.view = kPreviewView;
+    decodeIco(c.file.data(), c.file.size(), out);
+    if (!c.shown) {
+      EXPECT_EQ(out.asked, 0) << c.name;
+    }
+  }
 }
 
 samples::IconImage iconOf(int width, int height, int bitCount, uint32_t seed) {
@@ -619,6 +693,111 @@ TEST(Jpeg, FileOfEndlessScansIsGivenUp) {
     DirtyTarget out;
     EXPECT_EQ(decodeJpeg(file.data(), file.size(), out), repeats < 500) << repeats << " more scans";
   }
+}
+
+// ---- Decoding for the preview's view ----
+
+// The picture of width x height was placed by that size, and what was kept of
+// it is at least its drawn size (or the whole picture, when that is smaller)
+// and less than twice it, in each direction.
+::testing::AssertionResult keptAboutTheDrawnSize(const PixelVector& out, uint64_t width, uint64_t height) {
+  if (out.fullWidth != width || out.fullHeight != height)
+    return ::testing::AssertionFailure() << "placed as " << out.fullWidth << " x " << out.fullHeight;
+  uint64_t drawnWidth, drawnHeight;
+  drawnSize(kPreviewView, out.fullWidth, out.fullHeight, drawnWidth, drawnHeight);
+  const auto fits = [](uint64_t kept, uint64_t full, uint64_t drawn) {
+    return kept >= std::min(full, drawn) && (kept < 2 * drawn || kept == 1);
+  };
+  if (fits(uint64_t(out.width), out.fullWidth, drawnWidth) && fits(uint64_t(out.height), out.fullHeight, drawnHeight))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << out.width << " x " << out.height << " kept of " << out.fullWidth
+                                       << " x " << out.fullHeight << " drawn at " << drawnWidth << " x "
+                                       << drawnHeight;
+}
+
+// Every pixel of these tells where it came from.
+uint32_t coordinates(int x, int y) { return uint32_t(x) << 12 | uint32_t(y); }
+
+TEST(ViewDecoding, PcxKeepsEvenlySpacedPixelsOfAboutTheDrawnSize) {
+  const struct {
+    int width, height;
+  } cases[] = {{800, 600}, {1000, 100}, {700, 87}, {100, 1000}, {345, 200}, {3000, 7}, {7, 3000}, {40, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    samples::Pcx p;
+    p.bitsPerPixel = 8, p.planes = 3, p.width = c.width, p.height = c.height;
+    p.pixels = pattern(c.width, c.height, coordinates);
+    const Bytes file = samples::pcx(p);
+    DirtyTarget out;
+    out.view = kPreviewView;
+    ASSERT_TRUE(decodePcx(file.data(), file.size(), out));
+    EXPECT_TRUE(keptAboutTheDrawnSize(out, c.width, c.height));
+    // Columns and rows a whole step apart from the first, the last step
+    // reaching the picture's end.
+    const int stepX = out.width > 1 ? int(out.at(1, 0) >> 12) : c.width;
+    const int stepY = out.height > 1 ? int(out.at(0, 1) & 0xFFF) : c.height;
+    ASSERT_GE(stepX, 1);
+    ASSERT_GE(stepY, 1);
+    EXPECT_EQ(out.width, (c.width + stepX - 1) / stepX);
+    EXPECT_EQ(out.height, (c.height + stepY - 1) / stepY);
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x) ASSERT_EQ(out.at(x, y), coordinates(x * stepX, y * stepY)) << x << "," << y;
+  }
+}
+
+TEST(ViewDecoding, JpegIsScaledByLibjpegThenSampledToAboutTheDrawnSize) {
+  const struct {
+    int width, height;
+    JpegKind kind;
+  } cases[] = {
+      {1600, 1200, JpegKind::Baseline},     // a quarter of its size
+      {1600, 1200, JpegKind::Progressive},
+      {3000, 2250, JpegKind::Restarts},     // an eighth
+      {6000, 200, JpegKind::Baseline},      // an eighth, then every other pixel
+      {200, 6000, JpegKind::Cmyk},
+      {1000, 100, JpegKind::Grey},          // three eighths
+      {60, 40, JpegKind::Baseline},         // smaller than drawn: whole
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.kind) << ": " << c.width << " x " << c.height);
+    // Six plain blocks, each a third of the width and half the height.
+    const auto colour = [&](int x, int y) { return kBlocks[3 * x / c.width + 3 * (2 * y / c.height)]; };
+    const Bytes file = samples::jpeg(c.width, c.height, colour, c.kind, 90);
+    DirtyTarget out;
+    out.view = kPreviewView;
+    ASSERT_TRUE(decodeJpeg(file.data(), file.size(), out));
+    EXPECT_TRUE(keptAboutTheDrawnSize(out, c.width, c.height));
+    EXPECT_TRUE(samples::writesEveryPixel(decodeJpeg, file.data(), file.size(), kPreviewView));
+    for (int i = 0; i < 6; ++i) {
+      const uint32_t want = c.kind == JpegKind::Grey ? (kBlocks[i] >> 16) * 0x010101u : kBlocks[i];
+      const int x = out.width * (2 * (i % 3) + 1) / 6, y = out.height * (2 * (i / 3) + 1) / 4;
+      EXPECT_TRUE(near(out.at(x, y), want, 8)) << "block " << i;
+    }
+  }
+}
+
+// The picture and libjpeg's memory follow the view and the file's size, not
+// the size a header claims.
+TEST(ViewDecoding, JpegClaimingAHugePictureCostsTheViewOrNothing) {
+  // A cut baseline stream is filled in by libjpeg: the claimed picture shows,
+  // at the view's scale.
+  Bytes file = samples::jpegClaiming(23000, 23000, JpegKind::Baseline);
+  DirtyTarget out;
+  out.view = kPreviewView;
+  ASSERT_TRUE(decodeJpeg(file.data(), file.size(), out));
+  EXPECT_TRUE(keptAboutTheDrawnSize(out, 23000, 23000));
+  EXPECT_TRUE(samples::writesEveryPixel(decodeJpeg, file.data(), file.size(), kPreviewView));
+  // A progressive one would need every coefficient of the claimed picture
+  // (about 1.6 GB); what its size allows is far less.
+  file = samples::jpegClaiming(23000, 23000, JpegKind::Progressive);
+  DirtyTarget progressive;
+  progressive.view = kPreviewView;
+  EXPECT_FALSE(decodeJpeg(file.data(), file.size(), progressive));
+  // The same file whole, at a size its bytes can hold, shows.
+  file = samples::jpeg(1200, 900, blocks, JpegKind::Progressive, 75);
+  DirtyTarget real;
+  real.view = kPreviewView;
+  EXPECT_TRUE(decodeJpeg(file.data(), file.size(), real));
 }
 
 }  // namespace

@@ -151,23 +151,35 @@ TEST_F(Preview, PicturesAreFittedIntoTheView) {
   }
 
   // Bands of the view's colour: {picture, first and last picture row or column}.
+  // Pictures are decoded at about the size they are drawn at, but placed by
+  // their own size: 700 x 87 (which keeps 350 x 87) and the JPEG of 1000 x 100
+  // (375 x 38) would land rows off if placed by what their decoding kept.
+  const auto jpeg = [](int width, int height) {
+    return qn::samples::jpeg(width, height, [](int, int) { return kGold; });
+  };
   const struct {
+    const char* name;
     int width, height;
     int first, last;  // rows for a picture wider than tall, else columns
+    Bytes file;
   } cases[] = {
-      {300, 100, 42, 157},
-      {1000, 100, 83, 116},  // 34.5 rows round to 34
-      {600, 800, 97, 247},
+      {"fit.pcx", 300, 100, 42, 157, solidPcx(300, 100, kGold)},
+      {"fit.pcx", 1000, 100, 83, 116, solidPcx(1000, 100, kGold)},  // 34.5 rows round to 34
+      {"fit.pcx", 600, 800, 97, 247, solidPcx(600, 800, kGold)},
+      {"fit.pcx", 700, 87, 78, 121, solidPcx(700, 87, kGold)},
+      {"fit.jpg", 1000, 100, 83, 116, jpeg(1000, 100)},
+      {"fit.jpg", 100, 1000, 162, 182, jpeg(100, 1000)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-    show(save("fit.pcx", solidPcx(c.width, c.height, kGold)), kGold);
+    SCOPED_TRACE(testing::Message() << c.name << ": " << c.width << " x " << c.height);
+    const int tolerance = std::string(c.name) == "fit.jpg" ? 6 : 0;
+    show(save(c.name, c.file), kGold, tolerance);
     const bool rows = c.width > c.height;
     const auto at = [&](int i) { return rows ? view(172, i) : view(i, 100); };
-    EXPECT_TRUE(qt::waitFor([&] { return at(c.first) == screen(kGold); }, 5000));
+    EXPECT_TRUE(qt::waitFor([&] { return alike(at(c.first), screen(kGold), tolerance); }, 5000));
     EXPECT_EQ(at(c.first - 1), kMaroon);
     EXPECT_EQ(at(0), kMaroon);
-    EXPECT_EQ(at(c.last), screen(kGold));
+    EXPECT_TRUE(alike(at(c.last), screen(kGold), tolerance));
     EXPECT_EQ(at(c.last + 1), kMaroon);
     EXPECT_EQ(at(rows ? 199 : 344), kMaroon);
   }
@@ -226,13 +238,9 @@ TEST_F(Preview, DamagedAndHugeFilesGrowTheWindowAndShowOnlyItsColour) {
   Bytes icoHuge = framedIcon(kTeal);
   icoHuge[6 + 16 + 4] = 0x60, icoHuge[6 + 16 + 5] = 0xEA;  // a 60000-wide image
   const Bytes jpegWhole = qn::samples::jpeg(16, 16, [](int, int) { return kTeal; });
-  Bytes jpegHuge = jpegWhole;
-  for (size_t i = 2; i + 9 < jpegHuge.size(); ++i) {
-    if (jpegHuge[i] == 0xFF && jpegHuge[i + 1] == 0xC0) {  // the frame header's height and width
-      jpegHuge[i + 5] = jpegHuge[i + 7] = 0xEA, jpegHuge[i + 6] = jpegHuge[i + 8] = 0x60;
-      break;
-    }
-  }
+  // Every coefficient of 60000 x 60000 would have to be kept: more than the
+  // file's size allows libjpeg.
+  const Bytes jpegHuge = qn::samples::jpegClaiming(60000, 60000, qn::samples::JpegKind::Progressive);
   const Bytes jpegHeaderOnly(jpegWhole.begin(), jpegWhole.begin() + 40);
   const struct {
     const char* name;
@@ -245,6 +253,8 @@ TEST_F(Preview, DamagedAndHugeFilesGrowTheWindowAndShowOnlyItsColour) {
       {"planes.pcx", pcxOtherForm},
       {"notzsoft.pcx", pcxNotZsoft},
       {"huge.ico", icoHuge},
+      {"claiming 23170 wide.ico", qn::samples::hugeClaimIcon()},
+      {"claiming 23000 x 23000.pcx", qn::samples::hugeClaimPcx()},
       {"garbage.ico", Bytes(300, 0)},
       {"huge.jpg", jpegHuge},
       {"header.jpg", jpegHeaderOnly},
