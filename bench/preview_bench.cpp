@@ -117,6 +117,14 @@ struct Window {
     if (r.bottom - r.top != 571) std::exit(1);
     return took;
   }
+  // Whether the view shows a picture: a refused file leaves it all in its own
+  // maroon, a colour the pictures here never have.
+  bool showsPicture() {
+    HDC dc = GetDC(hwnd());
+    const COLORREF centre = GetPixel(dc, 10 + 345 / 2, 330 + 200 / 2);
+    ReleaseDC(hwnd(), dc);
+    return centre != CLR_INVALID && centre != RGB(128, 0, 0);
+  }
 };
 
 PROCESS_MEMORY_COUNTERS memory() {
@@ -205,8 +213,13 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
   std::vector<double> bareMs, fresh, again;
   {
     Window window;
-    bare();  // warm the file cache and the code
-    window.show(path);
+    window.show(path);  // also warms the file cache and the code
+    if (!window.showsPicture()) {
+      std::printf("  doPreview showed no picture of it: not measured\n");
+      DeleteFileA(path.c_str());
+      return;
+    }
+    bare();
     for (int i = 0; i < runs; ++i) {
       double start = bench::nowMs();
       bare();
