@@ -76,7 +76,6 @@ bool measure(HWND w, Caption& c) {
     switch (GetWindowLongW(w, GWL_STYLE) & BS_TYPEMASK) {
       case BS_GROUPBOX:
         c.room -= 2 * kGroupIndent;
-        c.height = c.textHeight;  // the caption sits on the frame
         break;
       case BS_CHECKBOX:
       case BS_AUTOCHECKBOX:
