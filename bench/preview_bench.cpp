@@ -1,8 +1,9 @@
-// How much the picture preview costs beyond decoding: a 12-megapixel JPEG
-// shown through the main window's doPreview against a bare libjpeg-turbo
-// decode of the same file, side by side in one process, and the preview's
-// peak memory against the size of the decoded picture. Prints medians and
-// ratios; never fails on them.
+// What the picture preview costs against the least that showing a picture file
+// can take: large pictures shown through the main window's doPreview, side by
+// side in one process with a bare libjpeg-turbo decode of the same JPEG at full
+// size, or with reading the same bitmap or PCX file alone; and the preview's
+// peak memory against the size of the full picture. Prints medians and ratios;
+// never fails on them.
 //   preview_bench [runs]
 #include "bench_util.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,36 +21,56 @@
 
 #include "app/hiMainForm_4F21E3C.h"
 #include "fuzz/picture_samples.h"
-#include "platform/picture.h"
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 // Something like a photograph: smooth light with fine texture, so the file
 // has a photograph's size and the decoder a photograph's work.
-uint32_t scenery(int x, int y) {
-  uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  const int grain = int(h & 31) - 16;
-  const auto channel = [&](int base) { return uint32_t(std::clamp(base + grain, 0, 255)); };
-  const int r = 60 + 150 * x / kWidth, g = 40 + 170 * y / kHeight, b = 200 - 120 * (x + y) / (kWidth + kHeight);
-  return channel(r) << 16 | channel(g) << 8 | channel(b);
+std::function<uint32_t(int, int)> scenery(int width, int height) {
+  return [=](int x, int y) {
+    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    const int grain = int(h & 31) - 16;
+    const auto channel = [&](int base) { return uint32_t(std::clamp(base + grain, 0, 255)); };
+    const int r = 60 + 150 * x / width, g = 40 + 170 * y / height,
+              b = 200 - 120 * (x + y) / (width + height);
+    return channel(r) << 16 | channel(g) << 8 | channel(b);
+  };
 }
 
+std::vector<uint8_t> pcxPhoto(int width, int height) {
+  qn::samples::Pcx p;
+  p.planes = 3;
+  p.width = width;
+  p.height = height;
+  const auto colour = scenery(width, height);
+  p.pixels.resize(size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) p.pixels[size_t(y) * width + x] = colour(x, y);
+  return qn::samples::pcx(p);
+}
+
+// The whole file read into memory, as plainly as the system allows: the least
+// any preview of it has to do.
 std::vector<uint8_t> readAll(const std::string& path) {
   std::vector<uint8_t> bytes;
-  uint64_t size = 0;
-  if (!qn::readFileStart(path, qn::kMaxPictureBytes, bytes, size)) std::exit(1);
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (f == INVALID_HANDLE_VALUE) std::exit(1);
+  bytes.resize(GetFileSize(f, nullptr));
+  DWORD got = 0;
+  if (!ReadFile(f, bytes.data(), DWORD(bytes.size()), &got, nullptr) || got != bytes.size()) std::exit(1);
+  CloseHandle(f);
   return bytes;
 }
 
 // What a program that only decodes would do: read the file, decode it at full
-// size in colour into one buffer, by default in libjpeg's own RGB.
-size_t bareDecode(const std::string& path, J_COLOR_SPACE space = JCS_RGB) {
+// size in colour into one buffer, in libjpeg's own RGB.
+void bareDecode(const std::string& path) {
   const std::vector<uint8_t> file = readAll(path);
   jpeg_decompress_struct cinfo{};
   jpeg_error_mgr err;
@@ -56,7 +78,7 @@ size_t bareDecode(const std::string& path, J_COLOR_SPACE space = JCS_RGB) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
   jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = space;
+  cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   const size_t stride = size_t(cinfo.output_width) * cinfo.output_components;
   std::vector<uint8_t> pixels(stride * cinfo.output_height);
@@ -66,7 +88,6 @@ size_t bareDecode(const std::string& path, J_COLOR_SPACE space = JCS_RGB) {
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  return pixels.size();
 }
 
 struct Window {
@@ -96,6 +117,14 @@ struct Window {
     if (r.bottom - r.top != 571) std::exit(1);
     return took;
   }
+  // Whether the view shows a picture: a refused file leaves it all in its own
+  // maroon, a colour the pictures here never have.
+  bool showsPicture() {
+    HDC dc = GetDC(hwnd());
+    const COLORREF centre = GetPixel(dc, 10 + 345 / 2, 330 + 200 / 2);
+    ReleaseDC(hwnd(), dc);
+    return centre != CLR_INVALID && centre != RGB(128, 0, 0);
+  }
 };
 
 PROCESS_MEMORY_COUNTERS memory() {
@@ -105,94 +134,52 @@ PROCESS_MEMORY_COUNTERS memory() {
   return m;
 }
 
-// The child's half of a memory measurement: what the working set had grown to
-// at its peak over the working set before the first picture, written to
-// `report`. A fresh process, so no earlier peak hides this one.
-int measure(const std::string& what, const std::string& jpeg, const std::string& report) {
-  std::unique_ptr<Window> window;
-  if (what != "bare") window = std::make_unique<Window>();
+// The child's half of a memory measurement: how far the working set and the
+// committed memory rose at their peaks above where they stood before the
+// picture was shown, written to `report`. A fresh process, so no earlier peak
+// hides this one.
+int measure(const std::string& picture, const std::string& report) {
+  Window window;
   const PROCESS_MEMORY_COUNTERS before = memory();
-  if (what == "again") window->form.doPreview(qn::Value(jpeg));  // a folder's choice shows it twice
-  if (what == "bare") bareDecode(jpeg);
-  else window->form.doPreview(qn::Value(jpeg));
+  window.form.doPreview(qn::Value(picture));
   const PROCESS_MEMORY_COUNTERS after = memory();
   FILE* f = std::fopen(report.c_str(), "w");
   if (!f) return 1;
-  std::fprintf(f, "%zu %zu %zu\n", size_t(after.PeakWorkingSetSize - before.WorkingSetSize),
-               size_t(before.PeakWorkingSetSize), size_t(before.WorkingSetSize));
+  std::fprintf(f, "%zu %zu %zu %zu %zu\n", size_t(after.PeakWorkingSetSize - before.WorkingSetSize),
+               size_t(after.PeakPagefileUsage - before.PagefileUsage), size_t(before.PeakWorkingSetSize),
+               size_t(before.WorkingSetSize), size_t(before.PeakPagefileUsage - before.PagefileUsage));
   std::fclose(f);
   return 0;
 }
 
-// Runs this program again to measure one way of showing the file; the peak
-// growth in bytes, or -1.
-double peakGrowth(const std::string& what, const std::string& jpeg, const std::string& folder) {
+struct Growth {
+  double workingSet = -1, commit = -1;
+};
+
+// Runs this program again to show the picture once in a fresh process.
+Growth peakGrowth(const std::string& picture, const std::string& folder) {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  const std::string report = folder + "\\memory-" + what + ".txt";
-  std::string command = "\"" + std::string(self) + "\" --memory " + what + " \"" + jpeg + "\" \"" + report + "\"";
+  const std::string report = folder + "\\memory.txt";
+  std::string command = "\"" + std::string(self) + "\" --memory \"" + picture + "\" \"" + report + "\"";
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
   WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   FILE* f = std::fopen(report.c_str(), "r");
-  if (!f) return -1;
-  size_t growth = 0, peakBefore = 0, before = 0;
-  const bool read = std::fscanf(f, "%zu %zu %zu", &growth, &peakBefore, &before) == 3;
+  if (!f) return {};
+  size_t ws = 0, commit = 0, peakBefore = 0, before = 0, commitPeakBefore = 0;
+  const bool read = std::fscanf(f, "%zu %zu %zu %zu %zu", &ws, &commit, &peakBefore, &before, &commitPeakBefore) == 5;
   std::fclose(f);
   DeleteFileA(report.c_str());
-  if (!read) return -1;
-  if (peakBefore > before + (1 << 20))
-    std::printf("  (%s: the child's working set had peaked %.1f MiB above its start before measuring)\n",
-                what.c_str(), (peakBefore - before) / kMiB);
-  return double(growth);
-}
-
-void compare(const char* kind, const std::string& jpeg, const std::string& small, const std::string& folder,
-             int runs) {
-  Window window;
-  std::vector<double> bare, bare32, fresh, again;
-  bareDecode(jpeg);  // warm the file cache and the code
-  window.show(jpeg);
-  for (int i = 0; i < runs; ++i) {
-    double start = bench::nowMs();
-    bareDecode(jpeg);
-    bare.push_back(bench::nowMs() - start);
-    start = bench::nowMs();
-    bareDecode(jpeg, JCS_EXT_BGRX);
-    bare32.push_back(bench::nowMs() - start);
-    // The view holds a picture of another size: the new one takes fresh memory.
-    window.show(small);
-    fresh.push_back(window.show(jpeg));
-    // The same picture again, as a folder's choice shows it twice.
-    again.push_back(window.show(jpeg));
-  }
-  const double b = bench::median(bare), b32 = bench::median(bare32);
-  const double f = bench::median(fresh), a = bench::median(again);
-  std::printf("%s JPEG, %d x %d: %d runs each\n", kind, kWidth, kHeight, runs);
-  std::printf("  bare libjpeg-turbo decode                   median %7.1f ms\n", b);
-  std::printf("  doPreview, after a picture of another size  median %7.1f ms  ratio %.3f\n", f, f / b);
-  std::printf("  doPreview, the same picture again           median %7.1f ms  ratio %.3f\n", a, a / b);
-  std::printf("  (target: ratio at most 1.25)\n");
-  // Where the time goes: the bitmap's 32-bit pixels (what the screen takes
-  // without converting) against libjpeg's 24-bit RGB, beside the rest.
-  std::printf("  bare decode into 32-bit pixels              median %7.1f ms  ratio %.3f; doPreview over it %.3f\n",
-              b32, b32 / b, f / b32);
-
-  const double picture = double(kWidth) * kHeight * 4;
-  std::printf("  peak memory over the decoded picture (%.1f MiB as a 32-bit bitmap; target at most 2.2):\n",
-              picture / kMiB);
-  for (const char* what : {"first", "again", "bare"}) {
-    const double growth = peakGrowth(what, jpeg, folder);
-    const char* label = what[0] == 'f' ? "doPreview, first picture     "
-                        : what[0] == 'a' ? "doPreview, same picture again"
-                                         : "bare decode                  ";
-    if (growth < 0) std::printf("    %s  not measured\n", label);
-    else std::printf("    %s  %7.1f MiB  %.3f\n", label, growth / kMiB, growth / picture);
-  }
+  if (!read) return {};
+  if (peakBefore > before + (1 << 20) || commitPeakBefore > (1 << 20))
+    std::printf("  (the child's memory had peaked %.1f MiB above its start before measuring)\n",
+                std::max(peakBefore - before, commitPeakBefore) / kMiB);
+  return {double(ws), double(commit)};
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -201,32 +188,100 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::fclose(f);
 }
 
+struct Case {
+  const char* name;
+  const char* file;  // its name in the bench's folder; the ending picks the decoder
+  int width, height;
+  std::function<std::vector<uint8_t>(int, int)> make;
+  bool jpeg;             // the bare operation is a decode, not only the reading
+  const char* target;    // of the time ratio; null: none set
+};
+
+void compare(const Case& c, const std::string& folder, const std::string& small, int runs) {
+  const std::string path = folder + "\\" + c.file;
+  {
+    const std::vector<uint8_t> bytes = c.make(c.width, c.height);
+    writeFile(path, bytes);
+    std::printf("%s, %d x %d, %.1f MiB file: %d runs each\n", c.name, c.width, c.height,
+                bytes.size() / kMiB, runs);
+    std::fflush(stdout);
+  }
+  const auto bare = [&] {
+    if (c.jpeg) bareDecode(path);
+    else readAll(path);
+  };
+  std::vector<double> bareMs, fresh, again;
+  {
+    Window window;
+    window.show(path);  // also warms the file cache and the code
+    if (!window.showsPicture()) {
+      std::printf("  doPreview showed no picture of it: not measured\n");
+      DeleteFileA(path.c_str());
+      return;
+    }
+    bare();
+    for (int i = 0; i < runs; ++i) {
+      double start = bench::nowMs();
+      bare();
+      bareMs.push_back(bench::nowMs() - start);
+      // The view holds a picture of another size: the new one takes fresh memory.
+      window.show(small);
+      fresh.push_back(window.show(path));
+      // The same picture again, as a folder's choice shows it twice.
+      again.push_back(window.show(path));
+    }
+  }
+  const double b = bench::median(bareMs), f = bench::median(fresh), a = bench::median(again);
+  std::printf("  %-44s median %7.1f ms\n",
+              c.jpeg ? "bare libjpeg-turbo decode at full size" : "reading the file alone", b);
+  std::printf("  %-44s median %7.1f ms  ratio %.3f", "doPreview, after a picture of another size", f, f / b);
+  if (c.target) std::printf(" (target at most %s)", c.target);
+  std::printf("\n  %-44s median %7.1f ms  ratio %.3f\n", "doPreview, the same picture again", a, a / b);
+
+  const double picture = double(c.width) * c.height * 4;
+  const Growth g = peakGrowth(path, folder);
+  if (g.workingSet < 0) {
+    std::printf("  peak memory of doPreview not measured\n");
+  } else {
+    std::printf("  peak memory of doPreview over the full picture (%.1f MiB as 32-bit pixels):\n"
+                "    working set %6.1f MiB  %.3f (target at most 0.10); committed %6.1f MiB  %.3f\n",
+                picture / kMiB, g.workingSet / kMiB, g.workingSet / picture, g.commit / kMiB,
+                g.commit / picture);
+  }
+  std::fflush(stdout);
+  DeleteFileA(path.c_str());
+}
+
+std::vector<uint8_t> jpegOf(int width, int height, qn::samples::JpegKind kind) {
+  return qn::samples::jpeg(width, height, scenery(width, height), kind, 90);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--memory") return measure(argv[2], argv[3], argv[4]);
+  if (argc == 4 && std::string(argv[1]) == "--memory") return measure(argv[2], argv[3]);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
 
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   const std::string folder = std::string(temp) + "quillane-bench";
   CreateDirectoryA(folder.c_str(), nullptr);
-  const struct {
-    const char* name;
-    qn::samples::JpegKind kind;
-  } kinds[] = {{"Baseline", qn::samples::JpegKind::Baseline}, {"Progressive", qn::samples::JpegKind::Progressive}};
   const std::string small = folder + "\\small.jpg";
-  writeFile(small, qn::samples::jpeg(64, 48, scenery));
-  for (const auto& k : kinds) {
-    const std::string jpeg = folder + "\\" + k.name + ".jpg";
-    const std::vector<uint8_t> file = qn::samples::jpeg(kWidth, kHeight, scenery, k.kind, 90);
-    writeFile(jpeg, file);
-    std::printf("%s: %.1f MiB\n", jpeg.c_str(), file.size() / kMiB);
-    std::fflush(stdout);
-    compare(k.name, jpeg, small, folder, runs);
-    std::fflush(stdout);
-    DeleteFileA(jpeg.c_str());
-  }
+  writeFile(small, qn::samples::jpeg(64, 48, scenery(64, 48)));
+
+  using qn::samples::JpegKind;
+  const Case cases[] = {
+      {"Baseline JPEG", "baseline.jpg", 4000, 3000,
+       [](int w, int h) { return jpegOf(w, h, JpegKind::Baseline); }, true, "0.35"},
+      {"Progressive JPEG", "progressive.jpg", 4000, 3000,
+       [](int w, int h) { return jpegOf(w, h, JpegKind::Progressive); }, true, nullptr},
+      {"Baseline JPEG", "large.jpg", 8000, 6000,
+       [](int w, int h) { return jpegOf(w, h, JpegKind::Baseline); }, true, "0.35"},
+      {"Bitmap, 24 bits", "photo.bmp", 4000, 3000,
+       [](int w, int h) { return qn::samples::bmp(w, h, scenery(w, h)); }, false, nullptr},
+      {"PCX, 8 bits x 3 planes", "photo.pcx", 4000, 3000, pcxPhoto, false, nullptr},
+  };
+  for (const Case& c : cases) compare(c, folder, small, runs);
   DeleteFileA(small.c_str());
   RemoveDirectoryA(folder.c_str());
   return 0;

@@ -1,7 +1,8 @@
 // Start-up: from process start to the main window shown and idle, for
-// quillane.exe and for the smallest window program, alternated in one run under
-// the same Wine; then the private bytes of each once it is up. Prints medians
-// and ratios; never fails on a figure.
+// quillane.exe, for the same window set written in plain C (reference_window)
+// and for the smallest window program, taking turns in one run under the same
+// Wine; then the private bytes of each once it is up. Prints medians and
+// ratios; never fails on a figure.
 // Private bytes are reported from Windows XP SP2 on; the benchmark is no part
 // of the program, so it may ask for them.
 #undef _WIN32_WINNT
@@ -71,43 +72,64 @@ Sample startOnce(const std::string& exe, const char* title) {
   return s;
 }
 
+struct Program {
+  const char* name;
+  std::string exe;
+  const char* title;
+  std::vector<double> ms, kb;
+};
+
+// One program's line: its median and the spread of its runs, then Quillane's
+// median over its median unless it is Quillane's own line (no `target`).
+void row(const Program& p, const std::vector<double>& v, const char* unit, double quillane,
+         const char* target) {
+  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  std::printf("  %-32s median %6.0f %s (%.0f to %.0f)", p.name, bench::median(v), unit, *lo, *hi);
+  if (target) std::printf(", ratio %.3f%s", quillane / bench::median(v), target);
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? atoi(argv[1]) : 9;
   std::string dir = bench::ownFolder();
-  std::string quillane = bench::envOr("QN_EXE", dir + "..\\quillane.exe");
-  std::string minimal = dir + "min_window.exe";
+  Program programs[] = {
+      {"quillane.exe", bench::envOr("QN_EXE", dir + "..\\quillane.exe"), "Quillane v1.0", {}, {}},
+      {"the same window set in plain C", dir + "reference_window.exe", "Reference window", {}, {}},
+      {"the smallest window program", dir + "min_window.exe", "Min window", {}, {}},
+  };
+  constexpr int n = sizeof programs / sizeof programs[0];
 
-  // One start of each first: the prefix's caches are warm for both afterwards.
-  startOnce(quillane, "Quillane v1.0");
-  startOnce(minimal, "Min window");
+  // One start of each first: the prefix's caches are warm for all afterwards.
+  for (Program& p : programs) startOnce(p.exe, p.title);
 
-  std::vector<double> qMs, mMs, qKb, mKb;
   for (int r = 0; r < rounds; ++r) {
-    bool quillaneFirst = r % 2 == 0;  // alternate, so drift hits both alike
-    for (int k = 0; k < 2; ++k) {
-      bool isQ = (k == 0) == quillaneFirst;
-      Sample s = isQ ? startOnce(quillane, "Quillane v1.0") : startOnce(minimal, "Min window");
+    for (int k = 0; k < n; ++k) {
+      Program& p = programs[(r + k) % n];  // each goes first in turn, so drift hits all alike
+      Sample s = startOnce(p.exe, p.title);
       if (s.ms < 0) {
-        std::printf("startup: %s did not show its window\n", isQ ? "quillane.exe" : "min_window.exe");
+        std::printf("startup: %s did not show its window\n", p.name);
         return 1;
       }
-      (isQ ? qMs : mMs).push_back(s.ms);
-      if (s.privateKb >= 0) (isQ ? qKb : mKb).push_back(s.privateKb);
+      p.ms.push_back(s.ms);
+      if (s.privateKb >= 0) p.kb.push_back(s.privateKb);
     }
   }
-  double q = bench::median(qMs), m = bench::median(mMs);
-  std::printf("startup: quillane.exe median %.0f ms, smallest window program median %.0f ms, "
-              "ratio %.3f (target <= 1.10), %d rounds\n",
-              q, m, q / m, rounds);
-  if (!qKb.empty() && !mKb.empty()) {
-    double qk = bench::median(qKb), mk = bench::median(mKb);
-    std::printf("memory: private bytes after start-up: quillane.exe %.0f KB, smallest window "
-                "program %.0f KB, ratio %.3f (target <= 1.2)\n",
-                qk, mk, qk / mk);
-  } else {
+  const Program &q = programs[0], &ref = programs[1], &min = programs[2];
+  const double qMs = bench::median(q.ms);
+  std::printf("startup: from process start to the window shown and idle, %d rounds\n", rounds);
+  row(q, q.ms, "ms", qMs, nullptr);
+  row(ref, ref.ms, "ms", qMs, " (target <= 1.0)");
+  row(min, min.ms, "ms", qMs, "");
+  if (q.kb.empty() || ref.kb.empty() || min.kb.empty()) {
     std::printf("memory: private bytes not reported by this system\n");
+    return 0;
   }
+  const double qKb = bench::median(q.kb);
+  std::printf("memory: private bytes after start-up\n");
+  row(q, q.kb, "KB", qKb, nullptr);
+  row(ref, ref.kb, "KB", qKb, " (target <= 1.05)");
+  row(min, min.kb, "KB", qKb, "");
   return 0;
 }

@@ -489,6 +489,10 @@ bool FlatButton::onDrawItem(const DRAWITEMSTRUCT& d) {
       x = r.left + std::max(2, (w - total) / 2);
       y = r.top + (h - bm.bmHeight) / 2;
       textArea.left = x + bm.bmWidth + gap;
+      // A caption too long to sit beside the glyph is not cut: it ends at the
+      // face's edge and covers part of the glyph instead.
+      const int room = r.right - 2 - textArea.left;
+      if (ext.cx > room) textArea.left = std::max<int>(r.left + 2, r.right - 2 - ext.cx);
       textFlags = (textFlags & ~UINT(DT_CENTER)) | DT_LEFT;
     }
     MemoryDc mem(CreateCompatibleDC(dc));

@@ -250,7 +250,10 @@ void AgentCharacter::character(ComPtr<IDispatch>& out) const {
 AgentCharacter::AgentCharacter(const AgentSettings& s) : settings_(s) {
   // Set-up is one block: the first refusal skips the rest of it.
   guarded([&] {
-    if (FAILED(CoCreateInstance(kAgentControlClass, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+    // The control is an in-process ActiveX control. Asking for a local server
+    // as well sends COM to the service manager for one whenever Agent is
+    // missing, which made every start under Wine some 50 ms slower.
+    if (FAILED(CoCreateInstance(kAgentControlClass, nullptr, CLSCTX_INPROC_SERVER,
                                 kAgentControlEx, reinterpret_cast<void**>(control_.put()))) ||
         !control_)
       throw Refused{};

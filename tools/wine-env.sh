@@ -2,6 +2,7 @@
 # knows how Quillane's Wine environment is laid out.
 #   qn_env BUILD_DIR     exports the environment (private prefix, Russian locale)
 #   qn_up                starts a private Xvfb when needed, creates the prefix once,
+#                        gives it Wine's MS Sans Serif,
 #                        starts a persistent wineserver; qn_down undoes all of it
 #   qn_built             builds (arguments go to build.sh), exports the environment
 #                        of $QN_BUILD_DIR or build/ and undoes qn_up at exit
@@ -58,10 +59,29 @@ qn_up() {
     "$QN_WINE" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
+  qn_fonts
   wineserver -p
   # Wine's own background processes start with the first program and keep its
   # standard handles; start them here, detached, so ctest's pipes are not held.
   "$QN_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+# Wine names the bitmap font file of "MS Sans Serif" (one per code page) in the
+# prefix's registry and loads it from the prefix's windows\Fonts only. Debian's
+# fonts-wine leaves Wine's fonts in /usr/share/wine/fonts, which this Wine does
+# not read, so without a copy the program's captions come out in DejaVu Sans,
+# too wide for their controls. Cheap enough to run every time, which also mends
+# an existing prefix.
+qn_fonts() {
+  local src=${QN_WINE_FONTS:-/usr/share/wine/fonts} dst=$WINEPREFIX/drive_c/windows/Fonts f
+  if ! compgen -G "$src/sserif*.fon" >/dev/null; then
+    echo "wine-env: Wine's MS Sans Serif is missing from $src (fonts-wine): captions will be drawn too wide" >&2
+    return 0
+  fi
+  mkdir -p "$dst"
+  for f in "$src"/sserif*.fon "$src"/ssee*.fon "$src"/ssef*.fon; do
+    if [ "$f" -nt "$dst/${f##*/}" ]; then cp "$f" "$dst/"; fi
+  done
 }
 
 qn_down() {
