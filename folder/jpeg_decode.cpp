@@ -27,7 +27,7 @@ constexpr int kMaxScans = 256;
 // fails instead of taking more: for a view, what the file's size allows
 // beside the picture and its row; else (a full-size decode) a fixed cap.
 constexpr long kMaxWorkMemory = 512L << 20;
-constexpr uint64_t kPictureShare = 4u << 20;
+constexpr uint64_t kPictureShare = 2u << 20;  // 690 x 690 x 4 bytes and a row
 static_assert(kViewDecodeBytes > kPictureShare, "libjpeg needs a share of the budget");
 
 long workMemory(const PixelTarget& out, size_t fileSize) {

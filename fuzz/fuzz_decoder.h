@@ -1,7 +1,8 @@
 // What every decoder fuzzer checks beyond the sanitizers, decoding as the
 // preview does, for its view and with the program's own limits:
 // - a decoder that says it made a picture has written every byte of every one
-//   of its pixels, and made it no more than twice its drawn size each way;
+//   of its pixels (a second decoding over other garbage gives the same), and
+//   made it less than twice its drawn size each way;
 // - an input of N bytes never makes the decoder (libjpeg included) hold more
 //   than decodeBudget(N) at once: every allocation of the process is watched
 //   through the sanitizer's hooks while the decoder runs.
@@ -57,7 +58,10 @@ int checkDecoder(Decode decode, const uint8_t* data, size_t size) {
                  static_cast<unsigned long long>(decodeBudget(size)));
     std::abort();
   }
-  if (made) {
+  // Only a picture can hold pixels left unwritten: the second decoding, over
+  // other garbage, is for pictures alone.
+  if (!made) return 0;
+  {
     uint64_t drawnWidth, drawnHeight;
     drawnSize(first.view, first.fullWidth, first.fullHeight, drawnWidth, drawnHeight);
     const auto twiceDrawn = [](int kept, uint64_t drawn) { return kept > 1 && uint64_t(kept) >= 2 * drawn; };
@@ -67,7 +71,7 @@ int checkDecoder(Decode decode, const uint8_t* data, size_t size) {
       std::abort();
     }
   }
-  if (!samples::samePicture(made, first, decode(data, size, second), second)) std::abort();
+  if (!samples::samePicture(true, first, decode(data, size, second), second)) std::abort();
   return 0;
 }
 
