@@ -212,7 +212,7 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
     if (c.jpeg) bareDecode(path);
     else readAll(path);
   };
-  std::vector<double> bareMs, fresh, again;
+  std::vector<double> bareMs, fresh, again, tiny;
   {
     Window window;
     window.show(path);  // also warms the file cache and the code
@@ -227,7 +227,7 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
       bare();
       bareMs.push_back(bench::nowMs() - start);
       // The view holds a picture of another size: the new one takes fresh memory.
-      window.show(small);
+      tiny.push_back(window.show(small));
       fresh.push_back(window.show(path));
       // The same picture again, as a folder's choice shows it twice.
       again.push_back(window.show(path));
@@ -239,6 +239,8 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
   std::printf("  %-44s median %7.1f ms  ratio %.3f", "doPreview, after a picture of another size", f, f / b);
   if (c.target) std::printf(" (target at most %s)", c.target);
   std::printf("\n  %-44s median %7.1f ms  ratio %.3f\n", "doPreview, the same picture again", a, a / b);
+  // What showing any picture costs: the window's growth and repaint.
+  std::printf("  %-44s median %7.1f ms\n", "doPreview of a 64 x 48 JPEG", bench::median(tiny));
 
   const double picture = double(c.width) * c.height * 4;
   const Growth g = peakGrowth(path, folder);
