@@ -134,10 +134,11 @@ PROCESS_MEMORY_COUNTERS memory() {
   return m;
 }
 
-// The child's half of a memory measurement: how far the working set and the
-// committed memory rose at their peaks above where they stood before the
-// picture was shown, written to `report`. A fresh process, so no earlier peak
-// hides this one.
+// The child's half of a memory measurement, written to `report`: how far the
+// working set rose at its peak above where it stood before the picture was
+// shown, and how much more private memory the process holds once it is shown.
+// (Wine keeps no peak of the private memory: it reports the present figure
+// as the peak too.) A fresh process, so no earlier peak hides this one.
 int measure(const std::string& picture, const std::string& report) {
   Window window;
   const PROCESS_MEMORY_COUNTERS before = memory();
@@ -145,15 +146,15 @@ int measure(const std::string& picture, const std::string& report) {
   const PROCESS_MEMORY_COUNTERS after = memory();
   FILE* f = std::fopen(report.c_str(), "w");
   if (!f) return 1;
-  std::fprintf(f, "%zu %zu %zu %zu %zu\n", size_t(after.PeakWorkingSetSize - before.WorkingSetSize),
-               size_t(after.PeakPagefileUsage - before.PagefileUsage), size_t(before.PeakWorkingSetSize),
-               size_t(before.WorkingSetSize), size_t(before.PeakPagefileUsage - before.PagefileUsage));
+  std::fprintf(f, "%zu %lld %zu %zu\n", size_t(after.PeakWorkingSetSize - before.WorkingSetSize),
+               (long long)after.PagefileUsage - (long long)before.PagefileUsage,
+               size_t(before.PeakWorkingSetSize), size_t(before.WorkingSetSize));
   std::fclose(f);
   return 0;
 }
 
 struct Growth {
-  double workingSet = -1, commit = -1;
+  double peak = -1, kept = 0;
 };
 
 // Runs this program again to show the picture once in a fresh process.
@@ -171,15 +172,16 @@ Growth peakGrowth(const std::string& picture, const std::string& folder) {
   CloseHandle(pi.hProcess);
   FILE* f = std::fopen(report.c_str(), "r");
   if (!f) return {};
-  size_t ws = 0, commit = 0, peakBefore = 0, before = 0, commitPeakBefore = 0;
-  const bool read = std::fscanf(f, "%zu %zu %zu %zu %zu", &ws, &commit, &peakBefore, &before, &commitPeakBefore) == 5;
+  size_t peak = 0, peakBefore = 0, before = 0;
+  long long kept = 0;
+  const bool read = std::fscanf(f, "%zu %lld %zu %zu", &peak, &kept, &peakBefore, &before) == 4;
   std::fclose(f);
   DeleteFileA(report.c_str());
   if (!read) return {};
-  if (peakBefore > before + (1 << 20) || commitPeakBefore > (1 << 20))
-    std::printf("  (the child's memory had peaked %.1f MiB above its start before measuring)\n",
-                std::max(peakBefore - before, commitPeakBefore) / kMiB);
-  return {double(ws), double(commit)};
+  if (peakBefore > before + (1 << 20))
+    std::printf("  (the child's working set had peaked %.1f MiB above its start before measuring)\n",
+                (peakBefore - before) / kMiB);
+  return {double(peak), double(kept)};
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -210,7 +212,7 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
     if (c.jpeg) bareDecode(path);
     else readAll(path);
   };
-  std::vector<double> bareMs, fresh, again;
+  std::vector<double> bareMs, fresh, again, tiny;
   {
     Window window;
     window.show(path);  // also warms the file cache and the code
@@ -225,7 +227,7 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
       bare();
       bareMs.push_back(bench::nowMs() - start);
       // The view holds a picture of another size: the new one takes fresh memory.
-      window.show(small);
+      tiny.push_back(window.show(small));
       fresh.push_back(window.show(path));
       // The same picture again, as a folder's choice shows it twice.
       again.push_back(window.show(path));
@@ -237,16 +239,17 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
   std::printf("  %-44s median %7.1f ms  ratio %.3f", "doPreview, after a picture of another size", f, f / b);
   if (c.target) std::printf(" (target at most %s)", c.target);
   std::printf("\n  %-44s median %7.1f ms  ratio %.3f\n", "doPreview, the same picture again", a, a / b);
+  // What showing any picture costs: the window's growth and repaint.
+  std::printf("  %-44s median %7.1f ms\n", "doPreview of a 64 x 48 JPEG", bench::median(tiny));
 
   const double picture = double(c.width) * c.height * 4;
   const Growth g = peakGrowth(path, folder);
-  if (g.workingSet < 0) {
+  if (g.peak < 0) {
     std::printf("  peak memory of doPreview not measured\n");
   } else {
-    std::printf("  peak memory of doPreview over the full picture (%.1f MiB as 32-bit pixels):\n"
-                "    working set %6.1f MiB  %.3f (target at most 0.10); committed %6.1f MiB  %.3f\n",
-                picture / kMiB, g.workingSet / kMiB, g.workingSet / picture, g.commit / kMiB,
-                g.commit / picture);
+    std::printf("  peak working set of doPreview over the full picture (%.1f MiB as 32-bit pixels):\n"
+                "    %.1f MiB  %.3f (target at most 0.10); private memory kept once shown %.1f MiB\n",
+                picture / kMiB, g.peak / kMiB, g.peak / picture, g.kept / kMiB);
   }
   std::fflush(stdout);
   DeleteFileA(path.c_str());
