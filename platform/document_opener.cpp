@@ -4,16 +4,17 @@
 #include <shellapi.h>
 
 #include "platform/system_library.h"
+#include "platform/wide_text.h"
 
 namespace qn {
 
 void DocumentOpener::open(const Value& v) {
   // The shell is looked up on first use, so it is not loaded at every start.
   static const auto execute =
-      systemFunction<decltype(&ShellExecuteA)>("shell32.dll", "ShellExecuteA");
+      systemFunction<decltype(&ShellExecuteW)>("shell32.dll", "ShellExecuteW");
   if (!execute) return;
   std::string target = v.toText();
-  execute(nullptr, "open", target.c_str(), "", "", SW_SHOWNORMAL);
+  execute(nullptr, L"open", wide(target).c_str(), L"", L"", SW_SHOWNORMAL);
 }
 
 }  // namespace qn

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/wide_text.h"
 #include "support/support.h"
 
 namespace qt {
@@ -42,18 +43,18 @@ private:
 
 // The text of the tree's current item, read through the other process.
 std::string caretText(HWND tree) {
-  RemoteMemory mem(tree, sizeof(TVITEMA) + MAX_PATH);
+  RemoteMemory mem(tree, sizeof(TVITEMW) + (MAX_PATH + 1) * sizeof(wchar_t));
   if (!mem.ok()) return std::string();
-  TVITEMA item{};
+  TVITEMW item{};
   item.mask = TVIF_TEXT;
   item.hItem = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  item.pszText = mem.at(sizeof item);
+  item.pszText = reinterpret_cast<wchar_t*>(mem.at(sizeof item));
   item.cchTextMax = MAX_PATH;
   if (!item.hItem || !mem.write(&item, sizeof item)) return std::string();
-  if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(mem.at()))) return std::string();
-  char text[MAX_PATH + 1] = {0};
-  mem.read(text, MAX_PATH, sizeof item);
-  return text;
+  if (!SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(mem.at()))) return std::string();
+  wchar_t text[MAX_PATH + 1] = {0};
+  mem.read(text, MAX_PATH * sizeof(wchar_t), sizeof item);
+  return qn::utf8(text);
 }
 }  // namespace
 
@@ -78,9 +79,7 @@ bool listHas(HWND combo, const std::string& item) {
   for (LRESULT i = 0; i < n; ++i) {
     WCHAR w[300] = {0};
     SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(w));
-    char a[300] = {0};
-    WideCharToMultiByte(CP_ACP, 0, w, -1, a, sizeof a, nullptr, nullptr);
-    if (item == a) return true;
+    if (item == qn::utf8(w)) return true;
   }
   return false;
 }
@@ -92,10 +91,12 @@ bool chooseFolderIn(HWND dialog, const std::string& folder) {
   bool root = want.size() == 2 && want[1] == ':';
   if (!root) want = want.substr(want.find_last_of('\\') + 1);
   HWND tree = GetDlgItem(dialog, 14145);
-  RemoteMemory path(dialog, folder.size() + 1);
-  if (!tree || !path.ok() || !path.write(folder.c_str(), folder.size() + 1)) return false;
+  const std::wstring wanted = qn::wide(folder);
+  const size_t bytes = (wanted.size() + 1) * sizeof(wchar_t);
+  RemoteMemory path(dialog, bytes);
+  if (!tree || !path.ok() || !path.write(wanted.c_str(), bytes)) return false;
   bool selected = waitFor([&] {
-    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path.at()));
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.at()));
     std::string got = caretText(tree);
     return root ? got.find(want) != std::string::npos : got == want;
   }, 15000);
