@@ -3,7 +3,8 @@
 // dialogs, with real clicks and key strokes, the picture previewed, then
 // Apply; the about window opened and closed through its buttons; JPEG photos
 // previewed; small files claiming huge pictures and what they cost; the
-// captionless window moved by a bare spot; Exit. (The road with
+// captionless window moved by a bare spot; another program's messages
+// ignored; Exit. (The road with
 // a drive, its deletion and Undo is road_test's; Tab order is the settings
 // panel test's.)
 #include <gtest/gtest.h>
@@ -212,6 +213,35 @@ TEST(EndToEnd, TheCaptionlessWindowMovesByABareSpotOnly) {
   EXPECT_EQ(after.right - after.left, 368);
   EXPECT_EQ(after.bottom - after.top, 329);
   // The panels moved with it: Exit, clicked where it now stands, ends the program.
+  app.clickOn(app.button("Свалить"));
+  EXPECT_EQ(app.process.waitExit(30000), 0u);
+}
+
+// Another program names a window of its own in the messages controls send
+// their parents, to every window of ours. Its window carries the object
+// address of the About button, read from the program: a parent that took it
+// for its own would press About for it. The program ignores it all and goes
+// on working.
+TEST(EndToEnd, AnotherProgramsWindowNamedInMessagesIsIgnored) {
+  qt::Program app;
+  ASSERT_TRUE(app.start());
+  auto number = [](HWND w) { return std::to_string(reinterpret_cast<UINT_PTR>(w)); };
+  qt::Process decoy;
+  ASSERT_TRUE(qt::startProcess(decoy, "\"" + qt::testTool("qn_decoy.exe") + "\" " +
+                                          number(app.main()) + " " +
+                                          number(app.button("Че-как")) + " tree"));
+  // Every window answered, none drew for it; the sends are over, and with
+  // them anything they could have set off.
+  EXPECT_EQ(decoy.waitExit(60000), 0u);
+  ASSERT_TRUE(app.process.running());
+  EXPECT_TRUE(app.answers());
+  EXPECT_FALSE(qt::findProcessWindow(app.pid(), "About Quillane:"));
+  // Its buttons still work: the about window opens and closes, Exit ends it.
+  app.clickOn(app.button("Че-как"));
+  HWND about = nullptr;
+  ASSERT_TRUE(qt::waitFor([&] { return (about = qt::findProcessWindow(app.pid(), "About Quillane:")); }));
+  app.clickOn(qt::findChild(about, "Button", "Ok"));
+  EXPECT_TRUE(qt::waitFor([&] { return !IsWindowVisible(about); }));
   app.clickOn(app.button("Свалить"));
   EXPECT_EQ(app.process.waitExit(30000), 0u);
 }
