@@ -283,12 +283,26 @@ TEST(EndToEnd, FilesClaimingHugePicturesCostNoMoreThanTheirBound) {
     ASSERT_TRUE(app.answers());
     const PROCESS_MEMORY_COUNTERS after = commit();
     const uint64_t bound = qn::decodeBudget(f.bytes.size()) + f.bytes.size();
-    std::printf("%s: %zu bytes; commit before %llu KiB, peak after %llu KiB: %lld KiB more (bound %llu KiB)\n",
-                f.name, f.bytes.size(), (unsigned long long)before.PagefileUsage / 1024,
-                (unsigned long long)after.PeakPagefileUsage / 1024,
-                (long long)(after.PeakPagefileUsage - before.PagefileUsage) / 1024, (unsigned long long)bound / 1024);
-    EXPECT_LE(uint64_t(after.PeakPagefileUsage),
-              std::max(uint64_t(before.PeakPagefileUsage), uint64_t(before.PagefileUsage) + bound));
+    // Each figure's peak after the preview against the larger of its peak
+    // before and its value before plus the bound. Wine reports as peak commit
+    // the commit of the moment (its resident private pages): it shows what
+    // the preview keeps. The peak working set is a true peak (the kernel's
+    // high-water mark): it shows what the decoding took on the way, had it
+    // touched more pages than the bound.
+    const struct {
+      const char* name;
+      SIZE_T before, peakBefore, peakAfter;
+    } figures[] = {
+        {"commit", before.PagefileUsage, before.PeakPagefileUsage, after.PeakPagefileUsage},
+        {"working set", before.WorkingSetSize, before.PeakWorkingSetSize, after.PeakWorkingSetSize},
+    };
+    for (const auto& m : figures) {
+      std::printf("%s, %zu bytes: %s before %llu KiB (peak %llu KiB), peak after %llu KiB, bound %llu KiB\n",
+                  f.name, f.bytes.size(), m.name, (unsigned long long)m.before / 1024,
+                  (unsigned long long)m.peakBefore / 1024, (unsigned long long)m.peakAfter / 1024,
+                  (unsigned long long)bound / 1024);
+      EXPECT_LE(uint64_t(m.peakAfter), std::max(uint64_t(m.peakBefore), uint64_t(m.before) + bound)) << m.name;
+    }
     // What a damaged file shows: the view's colour.
     if (f.shown != kUnchecked) {
       EXPECT_TRUE(shows(app.preview(), 172, 100, f.shown));
