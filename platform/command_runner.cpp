@@ -36,6 +36,10 @@ DWORD WINAPI drainPipe(void* pipe) {
 }  // namespace
 
 void CommandRunner::run(const Value& commandLine) {
+  // Nothing to run: with a program file set, Windows would start it bare.
+  std::string line = commandLine.toText();
+  if (line.find_first_not_of(" \t") == std::string::npos) return;
+
   SECURITY_ATTRIBUTES sa{};
   sa.nLength = sizeof sa;
   sa.bInheritHandle = TRUE;
@@ -58,8 +62,8 @@ void CommandRunner::run(const Value& commandLine) {
   si.hStdOutput = outWrite;
   si.hStdError = errWrite;
 
-  std::wstring line = wide(commandLine.toText());
-  std::vector<wchar_t> cmd(line.begin(), line.end());
+  const std::wstring wideLine = wide(line);
+  std::vector<wchar_t> cmd(wideLine.begin(), wideLine.end());
   cmd.push_back(L'\0');
   char environment[101] = {0};  // an empty environment block (ANSI: no CREATE_UNICODE_ENVIRONMENT)
   std::wstring program = wide(settings_.program);

@@ -53,14 +53,30 @@ void TopWindow::addHint(HWND control, const std::string& hint) {
     if (!tooltip_) return;
     SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
   }
+  std::wstring text = uiText(hint);
   TOOLINFOW ti{};
   ti.cbSize = sizeof ti;
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   ti.hwnd = hwnd();
   ti.uId = reinterpret_cast<UINT_PTR>(control);
-  std::wstring text = uiText(hint);
   ti.lpszText = &text[0];
   SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  // A disabled control gets no mouse messages: its parent gets them instead.
+  // The same hint as a spot of the parent shows it then too. Controls keep
+  // their places in their parents, so the spot stays right.
+  HWND parent = GetParent(control);
+  if (!parent) return;
+  RECT spot;
+  GetWindowRect(control, &spot);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&spot), 2);
+  TOOLINFOW area{};
+  area.cbSize = sizeof area;
+  area.uFlags = TTF_SUBCLASS;
+  area.hwnd = parent;
+  area.uId = reinterpret_cast<UINT_PTR>(control);
+  area.rect = spot;
+  area.lpszText = &text[0];
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&area));
 }
 
 void TopWindow::close() {

@@ -41,7 +41,15 @@ Window::~Window() {
 }
 
 Window* Window::fromHandle(HWND h) {
-  return h ? static_cast<Window*>(GetPropW(h, kObjectProp)) : nullptr;
+  // Messages may name any window (a command's control, a colour request's
+  // child): only a window of this thread, where ours live, carries an object
+  // of ours. The property of another process's window is just a number that
+  // process chose.
+  DWORD process = 0;
+  if (!h || GetWindowThreadProcessId(h, &process) != GetCurrentThreadId() ||
+      process != GetCurrentProcessId())
+    return nullptr;
+  return static_cast<Window*>(GetPropW(h, kObjectProp));
 }
 
 void Window::create(const CreateArgs& a) {
@@ -106,6 +114,9 @@ LRESULT Window::dispatch(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     }
     case WM_NOTIFY: {
+      // Windows does not copy a notification's record across processes: one
+      // sent from elsewhere carries an address of that process, not ours.
+      if (InSendMessageEx(nullptr) & ISMEX_SEND) break;
       auto* n = reinterpret_cast<const NMHDR*>(lp);
       Window* c = n ? fromHandle(n->hwndFrom) : nullptr;
       if (c && c != this) return c->onNotify(*n);

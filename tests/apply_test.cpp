@@ -120,7 +120,6 @@ TEST(Apply, AnExistingFileKeepsItsOtherKeysAndEndsHiddenOnly) {
   const DWORD before[] = {
       FILE_ATTRIBUTE_ARCHIVE,
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
-      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM,
   };
   for (DWORD attributes : before) {
     SCOPED_TRACE(attributes);
@@ -138,6 +137,35 @@ TEST(Apply, AnExistingFileKeepsItsOtherKeysAndEndsHiddenOnly) {
     EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "InfoTip"), "new");
     EXPECT_EQ(qt::iniValue(p.ini(), "About", "Made by"), qn::ApplyChain::signature());
   }
+}
+
+TEST(Apply, AReadOnlyFileRefusesTheKeysButEndsHiddenSoTheNextApplyWrites) {
+  // Windows refuses to write a read-only file: every key of the first Apply
+  // fails, silently. Hiding the file then clears read-only, so the next
+  // Apply writes them.
+  qt::TempDir dir;
+  Panel p;
+  p.folder = dir.sub("read-only");
+  const std::string original =
+      "[.ShellClassInfo]\r\nConfirmFileOp=0\r\nInfoTip=old\r\n[ViewState]\r\nMode=4\r\n";
+  qt::writeFile(p.ini(), original);
+  ASSERT_TRUE(SetFileAttributesA(p.ini().c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
+  HANDLE probe = CreateFileA(p.ini().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+  ASSERT_EQ(probe, INVALID_HANDLE_VALUE)
+      << "a read-only file opened for writing: Wine runs with root's power over files";
+  p.comment = "new";
+
+  p.chain.doApply();
+  EXPECT_EQ(qt::readFile(p.ini()), original);
+  EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(isSystem(p.folder));
+
+  p.chain.doApply();
+  EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "InfoTip"), "new");
+  EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "ConfirmFileOp"), "0");
+  EXPECT_EQ(qt::iniValue(p.ini(), "About", "Made by"), qn::ApplyChain::signature());
+  EXPECT_EQ(qt::sectionLines(p.ini(), "ViewState"), Lines{"Mode=4"});
 }
 
 TEST(Apply, TwiceGivesTheSameFileAndAChangeStillArrives) {
