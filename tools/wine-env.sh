@@ -68,9 +68,9 @@ qn_up() {
     "${QN_WINE_RIGHTS[@]}" "$QN_WINE" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
-  qn_fonts
   # The server opens the files for every Wine program.
   "${QN_WINE_RIGHTS[@]}" wineserver -p
+  qn_fonts
   # Wine's own background processes start with the first program and keep its
   # standard handles; start them here, detached, so ctest's pipes are not held.
   "${QN_WINE_RIGHTS[@]}" "$QN_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
@@ -92,6 +92,16 @@ qn_fonts() {
   for f in "$src"/sserif*.fon "$src"/ssee*.fon "$src"/ssef*.fon; do
     if [ "$f" -nt "$dst/${f##*/}" ]; then cp "$f" "$dst/"; fi
   done
+  # Wine registers the MS Sans Serif of the code page the last program ran
+  # under: Western for 1252 and 932, so the program's Cyrillic request fell
+  # back to DejaVu Sans there and its captions came out cut. The Cyrillic one
+  # is registered under a name of its own, which Wine leaves alone, as on a
+  # Windows that carries the Cyrillic fonts.
+  if ! grep -q '^"MS Sans Serif Cyrillic"=' "$WINEPREFIX/system.reg" 2>/dev/null; then
+    "${QN_WINE_RIGHTS[@]}" "$QN_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+      /v "MS Sans Serif Cyrillic" /d sserifer.fon /f </dev/null >/dev/null 2>&1 \
+      || echo "wine-env: could not register Wine's Cyrillic MS Sans Serif: captions under other code pages will be drawn too wide" >&2
+  fi
 }
 
 qn_down() {
