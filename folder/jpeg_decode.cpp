@@ -87,11 +87,27 @@ void cmykToBgrx(uint8_t* p, JDIMENSION width, bool inverted) {
   }
 }
 
-// Whether libjpeg's entropy decoder has met a marker other than a restart:
-// the scan's coded data is over, and what follows it is made up.
+// What libjpeg keeps of a file of several scans: every coefficient of the
+// picture, in arrays whose rows are rounded up to whole MCUs.
+uint64_t coefficientBytes(j_decompress_ptr cinfo) {
+  uint64_t bytes = 0;
+  for (int i = 0; i < cinfo->num_components; ++i) {
+    const jpeg_component_info& c = cinfo->comp_info[i];
+    const auto roundUp = [](uint64_t n, uint64_t m) { return (n + m - 1) / m * m; };
+    bytes += roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor) *
+             sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
+// Whether libjpeg's entropy decoder has met a marker it will not read on from:
+// the scan's coded data is over, and what follows it is made up. A restart
+// marker is read at the next restart boundary, so it ends nothing in a stream
+// with restarts; in one without, nothing ever reads it.
 bool codedDataEnded(j_decompress_ptr cinfo) {
   const int m = cinfo->unread_marker;
-  return m != 0 && !(m >= 0xD0 && m <= 0xD7);
+  const bool restart = m >= 0xD0 && m <= 0xD7;
+  return m != 0 && (!restart || cinfo->restart_interval == 0);
 }
 
 // Runs until the last row or until libjpeg jumps out; `done` tells how far it got.
@@ -107,6 +123,11 @@ void readRows(j_decompress_ptr cinfo, PixelTarget& out, Decoded& done) {
   cinfo->dct_method = JDCT_ISLOW;
   jpeg_calc_output_dimensions(cinfo);
   if (cinfo->output_components != 4) return;
+  // libjpeg holds its coefficient arrays to its memory limit only when they
+  // are taller than the rows it must have at once; a picture that is only a
+  // band or a few high gets them whole, however wide, so a file of a few
+  // hundred bytes could take tens of megabytes. Reckoned here instead.
+  if (jpeg_has_multiple_scans(cinfo) && coefficientBytes(cinfo) > uint64_t(cinfo->mem->max_memory_to_use)) return;
   // The picture is asked for before libjpeg sets up its own buffers, so a size
   // the target refuses costs nothing more. A picture still more than twice its
   // drawn size at libjpeg's smallest scale keeps only every step-th pixel.

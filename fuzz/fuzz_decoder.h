@@ -10,8 +10,10 @@
 
 #include <sanitizer/allocator_interface.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "fuzz/picture_samples.h"
 
@@ -34,9 +36,45 @@ inline void onFree(const volatile void* p) {
   heap.live = size > heap.live ? 0 : heap.live - size;
 }
 
+// Where a run's pictures go. Its memory is kept from one run to the next, as
+// the program hands the bitmap on view to the next picture: fresh pages for
+// every run cost more than most decodings. Every request is filled with
+// garbage first (as DirtyTarget does), and what the target holds counts as
+// the decoder's while it is watched.
+struct KeptTarget : PixelTarget {
+  KeptTarget(std::vector<uint32_t>& store, uint32_t garbage) : store(store), garbage(garbage) {}
+  std::vector<uint32_t>& store;
+  const uint32_t garbage;
+  int width = 0, height = 0, asked = 0;
+  size_t held = 0;
+
+  uint32_t* allocate(int w, int h) override {
+    ++asked;
+    width = height = 0;
+    if (heap.on) heap.live -= std::min(held, heap.live);
+    held = 0;
+    if (w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) > PixelVector().maxPixels) return nullptr;
+    const size_t n = size_t(w) * size_t(h);
+    const bool watching = heap.on;
+    heap.on = false;  // the store's own growth is no request of the decoder's
+    if (store.size() < n) store.resize(n);
+    heap.on = watching;
+    if (watching) {
+      held = n * sizeof(uint32_t);
+      heap.live += held;
+      if (heap.live > heap.peak) heap.peak = heap.live;
+    }
+    std::fill(store.begin(), store.begin() + n, garbage);
+    width = w, height = h;
+    return store.data();
+  }
+  const uint32_t* begin() const { return store.data(); }
+  const uint32_t* end() const { return store.data() + size_t(width) * size_t(height); }
+};
+
 // Decodes into `out`, telling in `peak` the most memory the decoder held at once.
 template <typename Decode>
-bool decodeWatched(Decode decode, const uint8_t* data, size_t size, samples::DirtyTarget& out, size_t& peak) {
+bool decodeWatched(Decode decode, const uint8_t* data, size_t size, KeptTarget& out, size_t& peak) {
   static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
   if (!installed) std::abort();
   heap = HeapWatch{true, 0, 0};
@@ -48,9 +86,9 @@ bool decodeWatched(Decode decode, const uint8_t* data, size_t size, samples::Dir
 
 template <typename Decode>
 int checkDecoder(Decode decode, const uint8_t* data, size_t size) {
-  samples::DirtyTarget first, second;
+  static std::vector<uint32_t> firstStore, secondStore;
+  KeptTarget first(firstStore, 0xCDCDCDCD), second(secondStore, 0x32323232);
   first.view = second.view = kPreviewView;
-  second.garbage = 0x32323232;
   size_t peak = 0;
   const bool made = decodeWatched(decode, data, size, first, peak);
   if (peak > decodeBudget(size)) {
@@ -71,7 +109,12 @@ int checkDecoder(Decode decode, const uint8_t* data, size_t size) {
       std::abort();
     }
   }
-  if (!samples::samePicture(true, first, decode(data, size, second), second)) std::abort();
+  // A decoder that writes every byte of every pixel makes the same picture
+  // over other garbage, and says so again.
+  const bool again = decode(data, size, second);
+  if (!again || first.asked == 0 || second.width != first.width || second.height != first.height ||
+      !std::equal(first.begin(), first.end(), second.begin()))
+    std::abort();
   return 0;
 }
 

@@ -64,14 +64,13 @@ inline void putRgb(Bytes& b, uint32_t c) {
 
 // ---- Bitmap files ----
 
-// A bottom-up BI_RGB bitmap file: 24 or 32 bits, or 8 bits with the given
-// palette (colour(x, y) then gives the palette index).
-inline Bytes bmp(int width, int height, const std::function<uint32_t(int, int)>& colour,
-                 int bitCount = 24, const std::vector<uint32_t>& palette = {}) {
-  const size_t stride = (size_t(width) * bitCount + 31) / 32 * 4;
-  const uint32_t table = bitCount <= 8 ? uint32_t(4 * palette.size()) : 0;
+// The file header and 40-byte info header of a bottom-up bitmap whose pixel
+// data of `bits` bytes follows its colour table.
+inline Bytes bmpHeaders(int width, int height, int bitCount, uint32_t compression, size_t bits,
+                        const std::vector<uint32_t>& palette) {
+  const uint32_t table = uint32_t(4 * palette.size());
   Bytes b = {'B', 'M'};
-  put32(b, uint32_t(14 + 40 + table + stride * height));
+  put32(b, uint32_t(14 + 40 + table + bits));
   put32(b, 0);
   put32(b, 14 + 40 + table);
   put32(b, 40);
@@ -79,13 +78,23 @@ inline Bytes bmp(int width, int height, const std::function<uint32_t(int, int)>&
   put32(b, uint32_t(height));
   put16(b, 1);
   put16(b, unsigned(bitCount));
-  put32(b, 0);
-  put32(b, uint32_t(stride * height));
+  put32(b, compression);
+  put32(b, uint32_t(bits));
   put32(b, 2835);
   put32(b, 2835);
-  put32(b, bitCount <= 8 ? uint32_t(palette.size()) : 0);
+  put32(b, uint32_t(palette.size()));
   put32(b, 0);
   for (uint32_t c : palette) put32(b, c & 0xFFFFFF);
+  return b;
+}
+
+// A bottom-up BI_RGB bitmap file: 24 or 32 bits, or 8 bits with the given
+// palette (colour(x, y) then gives the palette index).
+inline Bytes bmp(int width, int height, const std::function<uint32_t(int, int)>& colour,
+                 int bitCount = 24, const std::vector<uint32_t>& palette = {}) {
+  const size_t stride = (size_t(width) * bitCount + 31) / 32 * 4;
+  Bytes b = bmpHeaders(width, height, bitCount, 0, stride * height,
+                       bitCount <= 8 ? palette : std::vector<uint32_t>{});
   for (int y = height - 1; y >= 0; --y) {
     Bytes row(stride, 0);
     for (int x = 0; x < width; ++x) {
@@ -99,6 +108,28 @@ inline Bytes bmp(int width, int height, const std::function<uint32_t(int, int)>&
     }
     b.insert(b.end(), row.begin(), row.end());
   }
+  return b;
+}
+
+// A bottom-up 8-bit bitmap whose rows are run-length coded (BI_RLE8) in runs
+// of up to 255 pixels of one palette index, index(x, y).
+inline Bytes bmpRle8(int width, int height, const std::function<uint8_t(int, int)>& index,
+                     const std::vector<uint32_t>& palette) {
+  Bytes runs;
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width;) {
+      const uint8_t v = index(x, y);
+      int n = 1;
+      while (x + n < width && n < 255 && index(x + n, y) == v) ++n;
+      runs.push_back(uint8_t(n));
+      runs.push_back(v);
+      x += n;
+    }
+    runs.push_back(0), runs.push_back(0);  // end of line
+  }
+  runs.push_back(0), runs.push_back(1);  // end of bitmap
+  Bytes b = bmpHeaders(width, height, 8, 1 /* BI_RLE8 */, runs.size(), palette);
+  b.insert(b.end(), runs.begin(), runs.end());
   return b;
 }
 

@@ -30,7 +30,9 @@ if [ -z "$jsrc" ]; then
   jsrc=$fetched/src
 fi
 jsrc=$(cd "$jsrc" && pwd -P)
-jflags="-fsanitize=fuzzer-no-link ${san[*]}"
+# Its comparisons are not traced: in its per-block loops that tracing took more
+# than half of every run, and its coverage still guides the fuzzer.
+jflags="-fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp ${san[*]}"
 # Configured afresh when the source or the flags it was configured with changed.
 if [ "$(cat "$jpeg/build/qn-configured" 2>/dev/null)" != "$jsrc $jflags" ]; then
   rm -rf "$jpeg/build"

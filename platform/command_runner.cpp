@@ -35,6 +35,10 @@ DWORD WINAPI drainPipe(void* pipe) {
 }  // namespace
 
 void CommandRunner::run(const Value& commandLine) {
+  // Nothing to run: with a program file set, Windows would start it bare.
+  std::string line = commandLine.toText();
+  if (line.find_first_not_of(" \t") == std::string::npos) return;
+
   SECURITY_ATTRIBUTES sa{};
   sa.nLength = sizeof sa;
   sa.bInheritHandle = TRUE;
@@ -57,7 +61,6 @@ void CommandRunner::run(const Value& commandLine) {
   si.hStdOutput = outWrite;
   si.hStdError = errWrite;
 
-  std::string line = commandLine.toText();
   std::vector<char> cmd(line.begin(), line.end());
   cmd.push_back('\0');
   char environment[101] = {0};  // an empty environment block

@@ -21,6 +21,7 @@ public:
   Event onOutput;
 
   // The value's text is the command line. Blocks until the command has ended.
+  // An empty line, or one of blanks only, starts nothing and reports nothing.
   void run(const Value& commandLine);
 
 private:

@@ -25,22 +25,27 @@ KnownFolders knownFolders() {
 IniKey::IniKey(const IniKeySettings& s) : settings_(s) {}
 
 std::string IniKey::resolveFile(CallValue& call) const {
-  if (fileName) return fileName().toText();
-  if (!settings_.fileName.empty()) return expandFileName(settings_.fileName, knownFolders());
-  return call.take().toText();
+  // Only a configured name is expanded; a linked one (a folder the user chose)
+  // is used as it stands.
+  std::string configured =
+      fileName || settings_.fileName.empty() ? std::string()
+                                             : expandFileName(settings_.fileName, knownFolders());
+  return Input{fileName, configured}.read(call).toText();
 }
 
-namespace {
-std::string inputOr(const std::string& setting, CallValue& call) {
-  return !setting.empty() ? setting : call.take().toText();
+std::string IniKey::readSection(CallValue& call) const {
+  return Input{nullptr, settings_.section}.read(call).toText();
 }
-}  // namespace
+
+std::string IniKey::readKey(CallValue& call) const {
+  return Input{nullptr, settings_.key}.read(call).toText();
+}
 
 void IniKey::read(const Value& v) {
   CallValue call(v);
   std::string file = resolveFile(call);
-  std::string section = inputOr(settings_.section, call);
-  std::string key = inputOr(settings_.key, call);
+  std::string section = readSection(call);
+  std::string key = readKey(call);
   if (settings_.mode == IniKeySettings::Mode::Text) {
     char buf[kMaxText + 1] = {0};
     if (!file.empty())
@@ -56,14 +61,11 @@ void IniKey::read(const Value& v) {
 void IniKey::write(const Value& v) {
   CallValue call(v);
   std::string file = resolveFile(call);
-  std::string section = inputOr(settings_.section, call);
-  std::string text;
-  if (settings_.mode == IniKeySettings::Mode::Text) {
-    text = value ? value().toText() : call.take().toText();
-  } else {
-    text = intToText(value ? value().toInt() : call.take().toInt());
-  }
-  std::string key = inputOr(settings_.key, call);
+  std::string section = readSection(call);
+  Value given = Input{value, ""}.read(call);
+  std::string text =
+      settings_.mode == IniKeySettings::Mode::Text ? given.toText() : intToText(given.toInt());
+  std::string key = readKey(call);
   if (file.empty()) return;
   WritePrivateProfileStringA(section.c_str(), key.c_str(), text.c_str(), file.c_str());
 }
@@ -71,8 +73,8 @@ void IniKey::write(const Value& v) {
 void IniKey::remove(const Value& v) {
   CallValue call(v);
   std::string file = resolveFile(call);
-  std::string section = inputOr(settings_.section, call);
-  std::string key = inputOr(settings_.key, call);
+  std::string section = readSection(call);
+  std::string key = readKey(call);
   if (file.empty()) return;
   WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file.c_str());
 }

@@ -36,6 +36,9 @@ public:
 private:
   // Empty when no file is named: the operation then touches nothing.
   std::string resolveFile(CallValue& call) const;
+  // Inputs in the shared reading order: link, own setting, the call's value.
+  std::string readSection(CallValue& call) const;
+  std::string readKey(CallValue& call) const;
 
   IniKeySettings settings_;
 };

@@ -42,6 +42,28 @@ TEST(CommandRunner, ACommandThatCannotStartReportsNothing) {
   EXPECT_EQ(out.count, 0);
 }
 
+TEST(CommandRunner, AnEmptyCommandLineStartsNothing) {
+  // The runner is given a program file, which Windows would start even with an
+  // empty command line; the marker shows whether it ran.
+  qt::TempDir dir;
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  SetCurrentDirectoryA(dir.path().c_str());
+  const std::string planted = dir.file("planted.txt");
+  CommandRunner runner(qn::CommandRunnerSettings{qt::testTool("qn_marker.exe")});
+  Output out;
+  out.attach(runner);
+  const Value empty[] = {Value(), Value(""), Value(" "), Value("   \t  ")};
+  for (const Value& line : empty) runner.run(line);
+  const bool startedByEmpty = qt::fileExists(planted);
+  // The same runner with a command line does start the program.
+  runner.run(Value("qn_marker"));
+  SetCurrentDirectoryA(previous);
+  EXPECT_FALSE(startedByEmpty);
+  EXPECT_EQ(out.count, 1);
+  EXPECT_TRUE(qt::fileExists(planted));
+}
+
 TEST(CommandRunner, AttribCommandsSetAndClearTheSystemAttribute) {
   qt::TempDir dir;
   const char* names[] = {"plain", "with blanks", "Папка с фото"};

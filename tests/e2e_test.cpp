@@ -221,16 +221,26 @@ TEST(EndToEnd, TheCaptionlessWindowMovesByABareSpotOnly) {
 // user would, each in a program of its own so no earlier picture hides its
 // cost: none makes the program commit more than a decoder may take for a
 // file of its size beside the file itself, and each shows as a damaged file
-// does, or at the view's scale.
+// does, or at the view's scale. So does the largest run-length bitmap the
+// bitmap gate lets through for its size.
 TEST(EndToEnd, FilesClaimingHugePicturesCostNoMoreThanTheirBound) {
   qt::TempDir dir;
+  constexpr COLORREF kViewColour = RGB(128, 0, 0), kUnchecked = CLR_INVALID;
   const struct {
     const char* name;
     qn::samples::Bytes bytes;
+    COLORREF shown;
   } files[] = {
-      {"huge.ico", qn::samples::hugeClaimIcon()},
-      {"huge.pcx", qn::samples::hugeClaimPcx()},
-      {"huge.jpg", qn::samples::jpegClaiming(23000, 23000, qn::samples::JpegKind::Baseline)},
+      {"huge.ico", qn::samples::hugeClaimIcon(), kViewColour},
+      {"huge.pcx", qn::samples::hugeClaimPcx(), kViewColour},
+      // The few rows its coded data makes, at the view's scale.
+      {"huge.jpg", qn::samples::jpegClaiming(23000, 23000, qn::samples::JpegKind::Baseline), kUnchecked},
+      // A whole run-length bitmap as large as its runs let the bitmap gate
+      // pass it (255 pixels for every two bytes): the system's loader makes
+      // the whole picture before it scales it down, so the gate's limit has
+      // to keep that within the bound. It is a picture, and shows.
+      {"runs.bmp", qn::samples::bmpRle8(4080, 6000, [](int, int) { return uint8_t(1); }, {0, 0x00FF00}),
+       RGB(0, 255, 0)},
   };
   for (const auto& f : files) qt::writeFile(dir.file(f.name), std::string(f.bytes.begin(), f.bytes.end()));
   const auto folderFor = [&](const std::string& name, const std::string& picture, const std::string& icon) {
@@ -273,15 +283,29 @@ TEST(EndToEnd, FilesClaimingHugePicturesCostNoMoreThanTheirBound) {
     ASSERT_TRUE(app.answers());
     const PROCESS_MEMORY_COUNTERS after = commit();
     const uint64_t bound = qn::decodeBudget(f.bytes.size()) + f.bytes.size();
-    std::printf("%s: %zu bytes, peak commit %lld KiB over the commit before (bound %llu KiB)\n", f.name,
-                f.bytes.size(), (long long)(after.PeakPagefileUsage - before.PagefileUsage) / 1024,
-                (unsigned long long)bound / 1024);
-    EXPECT_LE(uint64_t(after.PeakPagefileUsage),
-              std::max(uint64_t(before.PeakPagefileUsage), uint64_t(before.PagefileUsage) + bound));
-    // What a damaged file shows: the view's colour. (The JPEG shows the few
-    // rows its coded data makes, at the view's scale.)
-    if (std::string(f.name) != "huge.jpg") {
-      EXPECT_TRUE(shows(app.preview(), 172, 100, RGB(128, 0, 0)));
+    // Each figure's peak after the preview against the larger of its peak
+    // before and its value before plus the bound. Wine reports as peak commit
+    // the commit of the moment (its resident private pages): it shows what
+    // the preview keeps. The peak working set is a true peak (the kernel's
+    // high-water mark): it shows what the decoding took on the way, had it
+    // touched more pages than the bound.
+    const struct {
+      const char* name;
+      SIZE_T before, peakBefore, peakAfter;
+    } figures[] = {
+        {"commit", before.PagefileUsage, before.PeakPagefileUsage, after.PeakPagefileUsage},
+        {"working set", before.WorkingSetSize, before.PeakWorkingSetSize, after.PeakWorkingSetSize},
+    };
+    for (const auto& m : figures) {
+      std::printf("%s, %zu bytes: %s before %llu KiB (peak %llu KiB), peak after %llu KiB, bound %llu KiB\n",
+                  f.name, f.bytes.size(), m.name, (unsigned long long)m.before / 1024,
+                  (unsigned long long)m.peakBefore / 1024, (unsigned long long)m.peakAfter / 1024,
+                  (unsigned long long)bound / 1024);
+      EXPECT_LE(uint64_t(m.peakAfter), std::max(uint64_t(m.peakBefore), uint64_t(m.before) + bound)) << m.name;
+    }
+    // What a damaged file shows: the view's colour.
+    if (f.shown != kUnchecked) {
+      EXPECT_TRUE(shows(app.preview(), 172, 100, f.shown));
     }
     app.clickOn(app.button("Свалить"));
     EXPECT_EQ(app.process.waitExit(30000), 0u);

@@ -95,6 +95,39 @@ TEST(IniKey, WriteValueInputOrCallValue) {
             (std::vector<std::string>{"Linked=12", "Call=called", "Empty=", "IntNone=0"}));
 }
 
+TEST(IniKey, TheCallValueGoesToTheFirstInputWithNeitherLinkNorSetting) {
+  // Inputs are read file name, section, value, key: an unlinked, unconfigured
+  // file name takes the call's value, and the value after it then finds it used.
+  qt::TempDir dir;
+  std::string ini = dir.file("call.ini");
+  IniKey text(textKey("S", "Text"));
+  text.write(Value(ini));
+  IniKey number(intKey("S", "Number"));
+  number.write(Value(ini));
+  IniKey linkedValue(textKey("S", "Linked"));
+  linkedValue.value = [] { return Value("from link"); };
+  linkedValue.write(Value(ini));
+  EXPECT_EQ(qt::sectionLines(ini, "S"),
+            (std::vector<std::string>{"Text=", "Number=0", "Linked=from link"}));
+
+  // A linked file name leaves the call's value to the value input.
+  IniKey fromCall(textKey("S", "Text"));
+  fromCall.fileName = [&] { return Value(ini); };
+  fromCall.write(Value("second"));
+  Reader r;
+  IniKey reader(textKey("S", "Text"));
+  r.attach(reader);
+  reader.read(Value(ini));
+  EXPECT_EQ(r.last, Value("second"));
+  Reader gone;
+  IniKey remover(textKey("S", "Linked"));
+  remover.remove(Value(ini));
+  IniKey check(textKey("S", "Linked"));
+  gone.attach(check);
+  check.read(Value(ini));
+  EXPECT_EQ(gone.last, Value(""));
+}
+
 TEST(IniKey, DeleteRemovesOnlyThatKey) {
   qt::TempDir dir;
   std::string ini = dir.file("Desktop.ini");

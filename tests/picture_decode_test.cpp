@@ -178,6 +178,29 @@ TEST(BitmapFile, OnlyWholeFilesOfKnownFormsGoToTheLoader) {
   EXPECT_FALSE(bitmapFileIsWhole(nullptr, 0, 0));
 }
 
+// The system's loader makes the whole picture a run-length header claims
+// before it reads a run, and two bytes of runs make at most 255 pixels: a
+// claim beyond what the stated runs can make does not go to the loader.
+TEST(BitmapFile, RunLengthClaimGoesNoFurtherThanItsRunsReach) {
+  // Two rows of two runs of 255, each row ended, then the end of the picture:
+  // 14 bytes of runs, which can make at most 255 x 7 = 1785 pixels.
+  const Bytes runs = samples::bmpRle8(510, 2, [](int x, int) { return uint8_t(x / 255); }, {0xFF0000, 0x0000FF});
+  ASSERT_EQ(runs[34], 14);
+  const auto claiming = [&](uint32_t width, uint32_t height) {
+    Bytes f = runs;
+    for (int i = 0; i < 4; ++i) f[18 + i] = uint8_t(width >> 8 * i), f[22 + i] = uint8_t(height >> 8 * i);
+    return bitmapFileIsWhole(f.data(), std::min(f.size(), kBitmapHeadBytes), f.size());
+  };
+  const struct {
+    uint32_t width, height;
+    bool whole;
+  } cases[] = {
+      {510, 2, true}, {510, 3, true}, {510, 4, false}, {1785, 1, true}, {1786, 1, false},
+      {1, 1785, true}, {1, 1786, false}, {65535, 65535, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(claiming(c.width, c.height), c.whole) << c.width << " x " << c.height;
+}
+
 // ---- PCX ----
 
 std::vector<uint32_t> pattern(int width, int height, const std::function<uint32_t(int, int)>& f) {
@@ -798,6 +821,55 @@ TEST(ViewDecoding, JpegClaimingAHugePictureCostsTheViewOrNothing) {
   DirtyTarget real;
   real.view = kPreviewView;
   EXPECT_TRUE(decodeJpeg(file.data(), file.size(), real));
+}
+
+// libjpeg holds a file of several scans to its memory limit only where the
+// picture is taller than the rows it needs at once: one a band high gets all
+// its coefficients however wide it claims to be. Such a claim is held to the
+// same limit before libjpeg is asked.
+TEST(ViewDecoding, JpegOfSeveralScansClaimingAWideBandCostsNothing) {
+  Bytes file = samples::jpeg(64, 16, blocks, JpegKind::Progressive, 75);
+  DirtyTarget real;
+  real.view = kPreviewView;
+  EXPECT_TRUE(decodeJpeg(file.data(), file.size(), real)) << "as it is";
+  setSize(file, 65000, 16);  // 3 MB of coefficients in a file of a few hundred bytes
+  DirtyTarget out;
+  out.view = kPreviewView;
+  EXPECT_FALSE(decodeJpeg(file.data(), file.size(), out));
+  EXPECT_EQ(out.asked, 0);
+}
+
+// Where the coded data of a claimed picture ends, whatever marker ends it,
+// the rows after it are not made up: they stay black (libjpeg would make them
+// mid grey, every block empty, at the cost of decoding the whole claim).
+TEST(ViewDecoding, JpegRowsAfterTheEndOfItsCodedDataAreLeftBlack) {
+  const auto endedBy = [](uint8_t marker) {
+    Bytes f = samples::jpeg(64, 64, [](int, int) { return 0xE0C0A0u; }, JpegKind::Baseline, 75);
+    setSize(f, 8000, 8000);
+    const size_t sos = markers(f, 0xDA).at(0);
+    const size_t data = sos + 2 + (f[sos + 2] << 8 | f[sos + 3]);
+    // After the first MCU, which still shows.
+    f.insert(f.begin() + data + 8, {0xFF, marker});
+    return f;
+  };
+  const struct {
+    const char* name;
+    uint8_t marker;
+  } cases[] = {
+      {"end of image", 0xD9},
+      {"a restart marker in a stream without restarts", 0xD3},
+      {"a start of frame", 0xC0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = endedBy(c.marker);
+    DirtyTarget out;
+    out.view = kPreviewView;
+    ASSERT_TRUE(decodeJpeg(file.data(), file.size(), out));
+    EXPECT_TRUE(keptAboutTheDrawnSize(out, 8000, 8000));
+    EXPECT_TRUE(near(out.at(0, 0), 0xE0C0A0, 12)) << std::hex << out.at(0, 0);
+    EXPECT_EQ(out.at(out.width / 2, out.height - 1), 0u);
+  }
 }
 
 }  // namespace

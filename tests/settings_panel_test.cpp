@@ -14,6 +14,7 @@
 #include "app/hiMainForm_4F21E3C.h"
 #include "drives/drive_list_box.h"
 #include "folder/desktop_ini.h"
+#include "fuzz/picture_samples.h"
 #include "support/pictures.h"
 #include "support/support.h"
 
@@ -434,6 +435,19 @@ TEST_F(Panel, IconPreviewShowsTheIconNearestTo32OnMaroon) {
   qt::writeFile(near24, qt::iconFile({{16, RGB(0, 0, 255)}, {48, RGB(255, 255, 0)}, {24, RGB(0, 200, 0)}}));
   std::string notIcon = dir.file("not an icon.ico");
   qt::writeFile(notIcon, "This is text.");
+  // Images whose own header disagrees with their directory entry: the system
+  // would size the icon by the header, so they are no icon either.
+  std::string wider = dir.file("wider.ico");
+  {
+    std::string f = qt::iconFile({{32, RGB(0, 200, 0)}});
+    f[6 + 16 + 4] = 33;  // the image header's width
+    qt::writeFile(wider, f);
+  }
+  std::string huge = dir.file("huge.ico");
+  {
+    const qn::samples::Bytes f = qn::samples::hugeClaimIcon();
+    qt::writeFile(huge, std::string(f.begin(), f.end()));
+  }
   HWND preview = control(283, 145);
 
   // 32 x 32 drawn on a maroon square, stretched to 50 x 50: the clear left
@@ -466,7 +480,7 @@ TEST_F(Panel, IconPreviewShowsTheIconNearestTo32OnMaroon) {
   }
 
   // A file that is no icon leaves the preview blank, orange; so does no path.
-  for (const std::string& path : {notIcon, std::string()}) {
+  for (const std::string& path : {notIcon, wider, huge, std::string()}) {
     panel->doIcoOpen(Value(icons));
     ASSERT_TRUE(shows(preview, 40, 25, RGB(0, 200, 0)));
     panel->doIcoOpen(Value(path));

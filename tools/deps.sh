@@ -33,12 +33,22 @@ apt_install cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-m
   clang libclang-rt-14-dev zip unzip fonts-wine ccache
 
 # Wine takes a process's ANSI code page from its locale: 1251, 1252 and 932.
-for loc in ru_RU en_US ja_JP; do
-  if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$"; then
-    say "generating the locale $loc.UTF-8"
-    $SUDO localedef -i "$loc" -f UTF-8 "$loc.UTF-8" || fail "localedef $loc.UTF-8"
-  fi
-done
+# They are listed in /etc/locale.gen as well: installing a libc package (wine32
+# brings libc6:i386) runs locale-gen, which rebuilds the archive from that list
+# and drops any locale made by hand.
+qn_locales() {
+  local loc
+  for loc in ru_RU en_US ja_JP; do
+    if ! grep -qi "^$loc\.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$loc.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null || fail "adding $loc.UTF-8 to /etc/locale.gen"
+    fi
+    if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$"; then
+      say "generating the locale $loc.UTF-8"
+      $SUDO localedef -i "$loc" -f UTF-8 "$loc.UTF-8" || fail "localedef $loc.UTF-8"
+    fi
+  done
+}
+qn_locales
 
 [ "${1:-}" = i686 ] || exit 0
 
@@ -69,3 +79,4 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   updated=""
 fi
 apt_install wine32:i386
+qn_locales
