@@ -4,28 +4,30 @@
 
 #include <cctype>
 
+#include "platform/wide_text.h"
+
 namespace qn {
 
 namespace {
-std::string rootOf(char letter) { return std::string(1, letter) + ":\\"; }
+std::wstring rootOf(char letter) { return std::wstring(1, wchar_t(letter)) + L":\\"; }
 
 std::string volumeLabel(char letter) {
-  char label[MAX_PATH + 1] = {0};
+  wchar_t label[MAX_PATH + 1] = {0};
   // An empty disk drive must not ask the user for a disk.
   UINT old = SetErrorMode(SEM_FAILCRITICALERRORS);
-  BOOL ok = GetVolumeInformationA(rootOf(letter).c_str(), label, sizeof label, nullptr, nullptr,
+  BOOL ok = GetVolumeInformationW(rootOf(letter).c_str(), label, MAX_PATH + 1, nullptr, nullptr,
                                   nullptr, nullptr, 0);
   SetErrorMode(old);
-  return ok ? std::string(label) : std::string();
+  return ok ? utf8(label) : std::string();
 }
 
 char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 
 // The drive the program file lies on, upper case; 0 for a network path.
 char programDrive() {
-  char path[MAX_PATH + 1] = {0};
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return n >= 2 && path[1] == ':' ? upper(path[0]) : 0;
+  wchar_t path[MAX_PATH + 1] = {0};
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return n >= 2 && path[1] == L':' && path[0] < 0x80 ? upper(char(path[0])) : 0;
 }
 }  // namespace
 
@@ -37,13 +39,13 @@ std::string driveItemText(char letter, const std::string& label) {
 }
 
 bool driveReady(char letter) {
-  UINT type = GetDriveTypeA(rootOf(letter).c_str());
+  UINT type = GetDriveTypeW(rootOf(letter).c_str());
   if (type != DRIVE_REMOVABLE && type != DRIVE_CDROM) return true;
   // The free space is read from the disk in the drive; an empty drive has none
   // to read (its volume information may still be answered from the drive).
   UINT old = SetErrorMode(SEM_FAILCRITICALERRORS);
   ULARGE_INTEGER free;
-  BOOL ok = GetDiskFreeSpaceExA(rootOf(letter).c_str(), &free, nullptr, nullptr);
+  BOOL ok = GetDiskFreeSpaceExW(rootOf(letter).c_str(), &free, nullptr, nullptr);
   SetErrorMode(old);
   return ok != FALSE;
 }

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/dialogs.h"
 #include "platform/shell_notify.h"
+#include "platform/wide_text.h"
 
 namespace qn {
 
@@ -19,7 +21,37 @@ ApplyChain::ApplyChain(ApplyLinks links)
   madeBy_.value = [] { return Value(signature()); };
 }
 
+std::vector<std::string> ApplyChain::unstorable() const {
+  std::vector<std::string> what;
+  auto check = [&what](const Var& value, const char* name) {
+    if (value && !inSystemCodePage(value().toText())) what.push_back(name);
+  };
+  check(links_.picturePath, "путь к картинке");
+  check(links_.iconPath, "путь к иконке");
+  check(links_.comment, "комментарий");
+  return what;
+}
+
+std::string ApplyChain::refusalText(const std::vector<std::string>& what) {
+  std::string list;
+  for (size_t i = 0; i < what.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == what.size() ? " и " : ", ") + what[i];
+  return "Не могу записать в Desktop.ini: " + list +
+         ".\nЭтот файл хранит только знаки кодовой страницы Windows (" + intToText(int(GetACP())) +
+         "), а здесь есть знаки вне её.\nНичего не изменено.";
+}
+
 void ApplyChain::doApply(const Value& v) {
+  // Desktop.ini is single-byte text in the system's code page: a value it
+  // cannot hold is refused before anything is touched, never approximated.
+  const std::vector<std::string> refused = unstorable();
+  if (!refused.empty()) {
+    messageBox({.owner = links_.owner,
+                .text = refusalText(refused),
+                .caption = "Quillane v1.0",
+                .flags = MB_OK | MB_ICONWARNING});
+    return;
+  }
   // No step depends on the success of an earlier one.
   // 1.-4. The editors write their keys: picture, names colour, background
   // colour, icon file and index.
@@ -33,7 +65,7 @@ void ApplyChain::doApply(const Value& v) {
   madeBy_.write(v);
   // 7. Hidden and nothing else: read-only, system and archive go.
   std::string ini = links_.desktopIni ? links_.desktopIni().toText() : std::string();
-  if (!ini.empty()) SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  if (!ini.empty()) SetFileAttributesW(wide(ini).c_str(), FILE_ATTRIBUTE_HIDDEN);
   // 8. The folder becomes a system folder; wait for the command's end.
   if (links_.folderSysCommand) runner_.run(links_.folderSysCommand());
   // 9. A drive letter, only when the tick box is ticked.

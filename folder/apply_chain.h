@@ -2,7 +2,10 @@
 // folder's Desktop.ini, signs and hides the file, marks the folder as a system
 // folder, and maps a drive letter onto it when asked to.
 #pragma once
+#include <windows.h>
+
 #include <string>
+#include <vector>
 
 #include "platform/command_runner.h"
 #include "platform/ini_key.h"
@@ -21,6 +24,9 @@ struct ApplyLinks {
   Var folderText{};        // the folder field's text
   Work createDrive{};      // the drive manager's Create, given the folder
   Var folderPath{};        // the chosen folder, for the shell's announcement
+  Var picturePath{};       // the picture editor's held path
+  Var iconPath{};          // the icon editor's held path
+  HWND owner = nullptr;    // of the message that refuses an Apply
 };
 
 class ApplyChain {
@@ -32,6 +38,11 @@ public:
 
   // Written under [About] "Made by".
   static std::string signature();
+
+  // What of the values about to be written the system's code page cannot
+  // hold, named as the refusal names them; empty when all can be stored.
+  std::vector<std::string> unstorable() const;
+  static std::string refusalText(const std::vector<std::string>& what);
 
 private:
   ApplyLinks links_;

@@ -157,6 +157,9 @@ TClassChildGroupBox_4F16C40::TClassChildGroupBox_4F16C40(HWND host)
       .folderText = [this] { return Value(folderField_->text()); },
       .createDrive = [this](const Value& v) { drives_->Create(v); },
       .folderPath = [this] { return picker_.WayFolder(); },
+      .picturePath = [this] { return picture_.WayPicture(); },
+      .iconPath = [this] { return icon_.WayIco(); },
+      .owner = host_,
   });
 }
 

@@ -6,14 +6,15 @@
 
 #include "platform/file_names.h"
 #include "platform/handles.h"
+#include "platform/wide_text.h"
 
 namespace qn {
 
 std::string systemProgram(const char* fileName) {
-  char buf[MAX_PATH + 1];
-  UINT n = GetSystemDirectoryA(buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) return std::string();
-  return withBackslash(std::string(buf, n)) + fileName;
+  wchar_t buf[MAX_PATH + 1];
+  UINT n = GetSystemDirectoryW(buf, MAX_PATH + 1);
+  if (n == 0 || n >= MAX_PATH + 1) return std::string();
+  return withBackslash(utf8(buf, int(n))) + fileName;
 }
 
 namespace {
@@ -53,7 +54,7 @@ void CommandRunner::run(const Value& commandLine) {
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
 
-  STARTUPINFOA si{};
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
@@ -61,12 +62,14 @@ void CommandRunner::run(const Value& commandLine) {
   si.hStdOutput = outWrite;
   si.hStdError = errWrite;
 
-  std::vector<char> cmd(line.begin(), line.end());
-  cmd.push_back('\0');
-  char environment[101] = {0};  // an empty environment block
+  const std::wstring wideLine = wide(line);
+  std::vector<wchar_t> cmd(wideLine.begin(), wideLine.end());
+  cmd.push_back(L'\0');
+  char environment[101] = {0};  // an empty environment block (ANSI: no CREATE_UNICODE_ENVIRONMENT)
+  std::wstring program = wide(settings_.program);
 
   PROCESS_INFORMATION pi{};
-  BOOL started = CreateProcessA(settings_.program.empty() ? nullptr : settings_.program.c_str(),
+  BOOL started = CreateProcessW(program.empty() ? nullptr : program.c_str(),
                                 cmd.data(), nullptr, nullptr, TRUE,
                                 NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, environment, nullptr,
                                 &si, &pi);

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/ui_text.h"
 
 namespace qn {
 
 namespace {
 
-HFONT fontOf(HWND w) { return reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)); }
+HFONT fontOf(HWND w) { return reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)); }
 
 // A transparent control shows what its parent paints as its background: the
 // parent erases into the control's DC, shifted to the control's place.
@@ -22,7 +23,7 @@ void paintParentBackground(HWND child, HDC dc) {
   MapWindowPoints(child, parent, &at, 1);
   POINT old;
   OffsetWindowOrgEx(dc, at.x, at.y, &old);
-  SendMessageA(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   SetWindowOrgEx(dc, old.x, old.y, nullptr);
 }
 
@@ -106,12 +107,12 @@ void GroupBox::paint(HDC dc) {
   GetClientRect(hwnd(), &r);
   FillRect(dc, &r, colour_.get());
   Selected font(dc, fontOf(hwnd()));
-  std::string caption = text();
+  std::wstring caption = uiText(text());
   SIZE ext{0, 0};
-  GetTextExtentPoint32A(dc, caption.c_str(), int(caption.size()), &ext);
+  GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &ext);
   if (ext.cy == 0) {
-    TEXTMETRICA tm;
-    GetTextMetricsA(dc, &tm);
+    TEXTMETRICW tm;
+    GetTextMetricsW(dc, &tm);
     ext.cy = tm.tmHeight;
   }
   RECT frame = r;
@@ -122,7 +123,7 @@ void GroupBox::paint(HDC dc) {
   FillRect(dc, &cap, colour_.get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, settings_.textColour);
-  TextOutA(dc, cap.left + 2, 0, caption.c_str(), int(caption.size()));
+  TextOutW(dc, cap.left + 2, 0, caption.c_str(), int(caption.size()));
 }
 
 // ---- label -------------------------------------------------------------------
@@ -147,8 +148,8 @@ void Label::paint(HDC dc) {
   UINT align = settings_.align == LabelSettings::Align::Right    ? DT_RIGHT
                : settings_.align == LabelSettings::Align::Centre ? DT_CENTER
                                                                  : DT_LEFT;
-  std::string caption = text();
-  DrawTextA(dc, caption.c_str(), int(caption.size()), &r, align | DT_NOPREFIX | DT_EXPANDTABS);
+  std::wstring caption = uiText(text());
+  DrawTextW(dc, caption.c_str(), int(caption.size()), &r, align | DT_NOPREFIX | DT_EXPANDTABS);
 }
 
 LRESULT Label::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -204,13 +205,13 @@ LRESULT Memo::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT r = Edit::onMessage(msg, wp, lp);
   // A multi-line edit keeps Tab for itself; a read-only one has no use for it,
   // so Tab and Shift+Tab move on from it as from any other control.
-  if (msg == WM_GETDLGCODE && (GetWindowLongA(hwnd(), GWL_STYLE) & ES_READONLY))
+  if (msg == WM_GETDLGCODE && (GetWindowLongW(hwnd(), GWL_STYLE) & ES_READONLY))
     r &= ~LRESULT(DLGC_WANTALLKEYS | DLGC_WANTTAB);
   return r;
 }
 
 int Memo::firstVisibleLine() const {
-  return hwnd() ? int(SendMessageA(hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0)) : 0;
+  return hwnd() ? int(SendMessageW(hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0)) : 0;
 }
 
 // ---- check box ---------------------------------------------------------------
@@ -224,11 +225,11 @@ CheckBox::CheckBox(HWND parent, const CheckBoxSettings& s)
 }
 
 bool CheckBox::checked() const {
-  return hwnd() && SendMessageA(hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return hwnd() && SendMessageW(hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void CheckBox::setChecked(bool on) {
-  if (hwnd()) SendMessageA(hwnd(), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (hwnd()) SendMessageW(hwnd(), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 HBRUSH CheckBox::onCtlColor(HDC dc) { return colourControl(dc, textColour_, colour_); }
@@ -248,7 +249,7 @@ DropDownList::DropDownList(HWND parent, const DropDownListSettings& s)
   if (hwnd()) {
     // The closed box is as high as asked, whatever the font.
     int field = s.at.height - 6;
-    if (field > 0) SendMessageA(hwnd(), CB_SETITEMHEIGHT, WPARAM(-1), field);
+    if (field > 0) SendMessageW(hwnd(), CB_SETITEMHEIGHT, WPARAM(-1), field);
   }
   for (const std::string& item : s.items) add(item);
   if (s.selected >= 0) select(s.selected);
@@ -256,36 +257,36 @@ DropDownList::DropDownList(HWND parent, const DropDownListSettings& s)
 }
 
 int DropDownList::count() const {
-  return hwnd() ? int(SendMessageA(hwnd(), CB_GETCOUNT, 0, 0)) : 0;
+  return hwnd() ? int(SendMessageW(hwnd(), CB_GETCOUNT, 0, 0)) : 0;
 }
 
 std::string DropDownList::itemText(int index) const {
   if (!hwnd()) return std::string();
-  LRESULT n = SendMessageA(hwnd(), CB_GETLBTEXTLEN, WPARAM(index), 0);
+  LRESULT n = SendMessageW(hwnd(), CB_GETLBTEXTLEN, WPARAM(index), 0);
   if (n == CB_ERR) return std::string();
-  std::string s(size_t(n) + 1, '\0');
-  n = SendMessageA(hwnd(), CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(&s[0]));
-  s.resize(n == CB_ERR ? 0 : size_t(n));
-  return s;
+  std::wstring s(size_t(n) + 1, L'\0');
+  n = SendMessageW(hwnd(), CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(&s[0]));
+  return n == CB_ERR ? std::string() : utf8(s.c_str(), int(n));
 }
 
 void DropDownList::clear() {
-  if (hwnd()) SendMessageA(hwnd(), CB_RESETCONTENT, 0, 0);
+  if (hwnd()) SendMessageW(hwnd(), CB_RESETCONTENT, 0, 0);
 }
 
 int DropDownList::add(const std::string& item) {
   if (!hwnd()) return -1;
-  return int(SendMessageA(hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str())));
+  std::wstring w = uiText(item);
+  return int(SendMessageW(hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(w.c_str())));
 }
 
 int DropDownList::selected() const {
   if (!hwnd()) return -1;
-  LRESULT i = SendMessageA(hwnd(), CB_GETCURSEL, 0, 0);
+  LRESULT i = SendMessageW(hwnd(), CB_GETCURSEL, 0, 0);
   return i == CB_ERR ? -1 : int(i);
 }
 
 void DropDownList::select(int index) {
-  if (hwnd()) SendMessageA(hwnd(), CB_SETCURSEL, WPARAM(index), 0);
+  if (hwnd()) SendMessageW(hwnd(), CB_SETCURSEL, WPARAM(index), 0);
 }
 
 std::string DropDownList::selectedText() const {
@@ -411,7 +412,7 @@ FlatButton::FlatButton(HWND parent, const FlatButtonSettings& s) : settings_(s),
 
 FlatButton::Look FlatButton::look() const {
   if (!enabled()) return Look::Disabled;
-  if (SendMessageA(hwnd(), BM_GETSTATE, 0, 0) & BST_PUSHED) return Look::Pressed;
+  if (SendMessageW(hwnd(), BM_GETSTATE, 0, 0) & BST_PUSHED) return Look::Pressed;
   return hot_ ? Look::Highlighted : Look::Normal;
 }
 
@@ -465,9 +466,9 @@ bool FlatButton::onDrawItem(const DRAWITEMSTRUCT& d) {
   }
 
   Selected font(dc, fontOf(hwnd()));
-  std::string caption = text();
+  std::wstring caption = uiText(text());
   SIZE ext{0, 0};
-  if (!caption.empty()) GetTextExtentPoint32A(dc, caption.c_str(), int(caption.size()), &ext);
+  if (!caption.empty()) GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &ext);
 
   RECT textArea = r;
   UINT textFlags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_CENTER;
@@ -508,12 +509,12 @@ bool FlatButton::onDrawItem(const DRAWITEMSTRUCT& d) {
       RECT emboss = textArea;
       OffsetRect(&emboss, 1, 1);
       SetTextColor(dc, GetSysColor(COLOR_WINDOW));
-      DrawTextA(dc, caption.c_str(), int(caption.size()), &emboss, textFlags);
+      DrawTextW(dc, caption.c_str(), int(caption.size()), &emboss, textFlags);
       SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
     } else {
       SetTextColor(dc, settings_.textColour);
     }
-    DrawTextA(dc, caption.c_str(), int(caption.size()), &textArea, textFlags);
+    DrawTextW(dc, caption.c_str(), int(caption.size()), &textArea, textFlags);
   }
 
   if (pressed) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);

@@ -8,27 +8,27 @@
 namespace qn {
 
 std::string browseForFolder(const FolderBrowseSettings& s) {
-  std::string title = uiText(s.title);
-  BROWSEINFOA bi{};
+  std::wstring title = uiText(s.title);
+  BROWSEINFOW bi{};
   bi.hwndOwner = s.owner;
   bi.pidlRoot = nullptr;
   bi.lpszTitle = title.c_str();
   bi.ulFlags = s.flags;
   static const auto browse =
-      systemFunction<decltype(&SHBrowseForFolderA)>("shell32.dll", "SHBrowseForFolderA");
+      systemFunction<decltype(&SHBrowseForFolderW)>("shell32.dll", "SHBrowseForFolderW");
   static const auto pathOf =
-      systemFunction<decltype(&SHGetPathFromIDListA)>("shell32.dll", "SHGetPathFromIDListA");
+      systemFunction<decltype(&SHGetPathFromIDListW)>("shell32.dll", "SHGetPathFromIDListW");
   if (!browse || !pathOf) return std::string();
   LPITEMIDLIST list = browse(&bi);
   if (!list) return std::string();
-  char path[261] = {0};
+  wchar_t path[MAX_PATH + 1] = {0};
   BOOL ok = pathOf(list, path);
   CoTaskMemFree(list);
-  return ok ? std::string(path) : std::string();
+  return ok ? utf8(path) : std::string();
 }
 
 int messageBox(const MessageBoxSettings& s) {
-  return MessageBoxA(s.owner, uiText(s.text).c_str(), uiText(s.caption).c_str(), s.flags);
+  return MessageBoxW(s.owner, uiText(s.text).c_str(), uiText(s.caption).c_str(), s.flags);
 }
 
 std::string dialogFilter(const std::string& filter) {
@@ -40,45 +40,46 @@ std::string dialogFilter(const std::string& filter) {
 }
 
 bool OpenFileDialog::run(std::string& path) {
-  std::string filter = dialogFilter(settings_.filter);
-  std::string title = uiText(settings_.title);
-  char file[kBufferSize] = {0};
+  std::wstring filter = uiText(dialogFilter(settings_.filter));
+  std::wstring title = uiText(settings_.title);
+  std::wstring initialFolder = wide(settings_.initialFolder);
+  wchar_t file[kBufferSize] = {0};
   const std::string& preset = settings_.fileName == "nul" ? lastFile_ : settings_.fileName;
-  lstrcpynA(file, preset.c_str(), kBufferSize);
+  lstrcpynW(file, wide(preset).c_str(), kBufferSize);
 
-  OPENFILENAMEA o{};
+  OPENFILENAMEW o{};
   o.lStructSize = sizeof o;
   o.hwndOwner = settings_.owner;
   o.lpstrFilter = filter.c_str();
   o.nFilterIndex = filterIndex_;
   o.lpstrFile = file;
   o.nMaxFile = kBufferSize;
-  o.lpstrInitialDir = settings_.initialFolder.c_str();
+  o.lpstrInitialDir = initialFolder.c_str();
   o.lpstrTitle = title.c_str();
   o.Flags = kFlags;
   static const auto open =
-      systemFunction<decltype(&GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
+      systemFunction<decltype(&GetOpenFileNameW)>("comdlg32.dll", "GetOpenFileNameW");
   if (!open || !open(&o)) {
     lastFile_.clear();
     return false;
   }
-  lastFile_ = file;
+  lastFile_ = utf8(file);
   filterIndex_ = o.nFilterIndex;
-  path = file;
+  path = lastFile_;
   return true;
 }
 
 bool chooseColour(const ColourDialogSettings& s, COLORREF& chosen) {
   COLORREF custom[16];
   for (COLORREF& c : custom) c = 0xFFFFFF;
-  CHOOSECOLORA cc{};
+  CHOOSECOLORW cc{};
   cc.lStructSize = sizeof cc;
   cc.hwndOwner = s.owner;
   cc.rgbResult = s.preset;
   cc.lpCustColors = custom;
   cc.Flags = CC_RGBINIT;
   static const auto choose =
-      systemFunction<decltype(&ChooseColorA)>("comdlg32.dll", "ChooseColorA");
+      systemFunction<decltype(&ChooseColorW)>("comdlg32.dll", "ChooseColorW");
   if (!choose || !choose(&cc)) return false;
   chosen = cc.rgbResult;
   return true;

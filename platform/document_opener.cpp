@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "platform/system_library.h"
+#include "platform/wide_text.h"
 
 namespace qn {
 
@@ -24,9 +25,9 @@ void DocumentOpener::open(const Value& v) {
   if (!isOpenableAddress(target)) return;
   // The shell is looked up on first use, so it is not loaded at every start.
   static const auto execute =
-      systemFunction<decltype(&ShellExecuteA)>("shell32.dll", "ShellExecuteA");
+      systemFunction<decltype(&ShellExecuteW)>("shell32.dll", "ShellExecuteW");
   if (!execute) return;
-  execute(nullptr, "open", target.c_str(), "", "", SW_SHOWNORMAL);
+  execute(nullptr, L"open", wide(target).c_str(), L"", L"", SW_SHOWNORMAL);
 }
 
 }  // namespace qn

@@ -5,22 +5,23 @@
 #include <string>
 
 #include "platform/system_library.h"
+#include "platform/wide_text.h"
 
 namespace qn {
 
 void FileRemover::remove(const Value& file) {
-  // A list of exactly one name: the text and two closing zero bytes.
-  std::string from = file.toText();
-  from.push_back('\0');
-  from.push_back('\0');
-  SHFILEOPSTRUCTA op{};
+  // A list of exactly one name: the text and two closing zeros.
+  std::wstring from = wide(file.toText());
+  from.push_back(L'\0');
+  from.push_back(L'\0');
+  SHFILEOPSTRUCTW op{};
   op.hwnd = settings_.owner;
   op.wFunc = FO_DELETE;
   op.pFrom = from.c_str();
   op.pTo = nullptr;
   op.fFlags = settings_.flags;
   static const auto operate =
-      systemFunction<decltype(&SHFileOperationA)>("shell32.dll", "SHFileOperationA");
+      systemFunction<decltype(&SHFileOperationW)>("shell32.dll", "SHFileOperationW");
   if (operate) operate(&op);
 }
 

@@ -30,8 +30,8 @@ TopWindow::TopWindow(const TopWindowSettings& s) : settings_(s), background_(s.c
   if (s.icon) {
     icon_ = LoadIconA(moduleInstance(), s.icon);
     if (icon_) {
-      SendMessageA(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-      SendMessageA(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+      SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+      SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     }
   }
   // Centring is the last step of setting the window up, after its size.
@@ -46,21 +46,37 @@ TopWindow::~TopWindow() {
 
 void TopWindow::addHint(HWND control, const std::string& hint) {
   if (!tooltip_) {
-    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
                                moduleInstance(), nullptr);
     if (!tooltip_) return;
-    SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
   }
-  TOOLINFOA ti{};
+  std::wstring text = uiText(hint);
+  TOOLINFOW ti{};
   ti.cbSize = sizeof ti;
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   ti.hwnd = hwnd();
   ti.uId = reinterpret_cast<UINT_PTR>(control);
-  std::string text = uiText(hint);
   ti.lpszText = &text[0];
-  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  // A disabled control gets no mouse messages: its parent gets them instead.
+  // The same hint as a spot of the parent shows it then too. Controls keep
+  // their places in their parents, so the spot stays right.
+  HWND parent = GetParent(control);
+  if (!parent) return;
+  RECT spot;
+  GetWindowRect(control, &spot);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&spot), 2);
+  TOOLINFOW area{};
+  area.cbSize = sizeof area;
+  area.uFlags = TTF_SUBCLASS;
+  area.hwnd = parent;
+  area.uId = reinterpret_cast<UINT_PTR>(control);
+  area.rect = spot;
+  area.lpszText = &text[0];
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&area));
 }
 
 void TopWindow::close() {
@@ -100,7 +116,7 @@ LRESULT TopWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (settings_.moveByBody) {
         // A bare spot of the window works like a title bar.
         ReleaseCapture();
-        SendMessageA(hwnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        SendMessageW(hwnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
         return 0;
       }
       break;
@@ -154,11 +170,12 @@ LRESULT GradientPanel::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 int runMessageLoop() {
   MSG m;
-  while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+  // Wide throughout, so a typed character reaches an edit as itself.
+  while (GetMessageW(&m, nullptr, 0, 0) > 0) {
     HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
-    if (root && Window::fromHandle(root) && IsDialogMessageA(root, &m)) continue;
+    if (root && Window::fromHandle(root) && IsDialogMessageW(root, &m)) continue;
     TranslateMessage(&m);
-    DispatchMessageA(&m);
+    DispatchMessageW(&m);
   }
   return int(m.wParam);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "folder/picture_decode.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ namespace {
 constexpr DWORD kMaxIconFile = 16u << 20;
 
 bool readIconFile(const std::string& path, std::vector<uint8_t>& data) {
-  HANDLE opened = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  HANDLE opened = CreateFileW(qn::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return false;
   qn::KernelHandle file(opened);

@@ -3,20 +3,21 @@
 #include <windows.h>
 
 #include "platform/file_names.h"
+#include "platform/wide_text.h"
 
 namespace qn {
 
 KnownFolders knownFolders() {
   KnownFolders f;
-  char buf[512];
-  UINT n = GetWindowsDirectoryA(buf, 261);
-  f.windows = withBackslash(std::string(buf, n < 261 ? n : 0));
-  DWORD t = GetTempPathA(261, buf);
-  f.temp = withBackslash(std::string(buf, t < 261 ? t : 0));
-  n = GetSystemDirectoryA(buf, 261);
-  f.system = withBackslash(std::string(buf, n < 261 ? n : 0));
-  DWORD m = GetModuleFileNameA(nullptr, buf, 512);
-  std::string program(buf, m < 512 ? m : 0);
+  wchar_t buf[512];
+  UINT n = GetWindowsDirectoryW(buf, 261);
+  f.windows = withBackslash(utf8(buf, n < 261 ? int(n) : 0));
+  DWORD t = GetTempPathW(261, buf);
+  f.temp = withBackslash(utf8(buf, t < 261 ? int(t) : 0));
+  n = GetSystemDirectoryW(buf, 261);
+  f.system = withBackslash(utf8(buf, n < 261 ? int(n) : 0));
+  DWORD m = GetModuleFileNameW(nullptr, buf, 512);
+  std::string program = utf8(buf, m < 512 ? int(m) : 0);
   size_t slash = program.rfind('\\');
   f.program = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
   return f;
@@ -47,13 +48,15 @@ void IniKey::read(const Value& v) {
   std::string section = readSection(call);
   std::string key = readKey(call);
   if (settings_.mode == IniKeySettings::Mode::Text) {
-    char buf[kMaxText + 1] = {0};
+    wchar_t buf[kMaxText + 1] = {0};
     if (!file.empty())
-      GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buf, sizeof buf, file.c_str());
-    onRead(Value(std::string(buf)));
+      GetPrivateProfileStringW(wide(section).c_str(), wide(key).c_str(), L"", buf, kMaxText + 1,
+                               wide(file).c_str());
+    onRead(Value(utf8(buf)));
   } else {
     int n = file.empty() ? 0
-                         : int(GetPrivateProfileIntA(section.c_str(), key.c_str(), 0, file.c_str()));
+                         : int(GetPrivateProfileIntW(wide(section).c_str(), wide(key).c_str(), 0,
+                                                      wide(file).c_str()));
     onRead(Value(n));
   }
 }
@@ -66,8 +69,11 @@ void IniKey::write(const Value& v) {
   std::string text =
       settings_.mode == IniKeySettings::Mode::Text ? given.toText() : intToText(given.toInt());
   std::string key = readKey(call);
-  if (file.empty()) return;
-  WritePrivateProfileStringA(section.c_str(), key.c_str(), text.c_str(), file.c_str());
+  // The file is single-byte text in the system's code page: a value it cannot
+  // hold exactly is not written at all rather than written as something else.
+  if (file.empty() || !inSystemCodePage(text)) return;
+  WritePrivateProfileStringW(wide(section).c_str(), wide(key).c_str(), wide(text).c_str(),
+                             wide(file).c_str());
 }
 
 void IniKey::remove(const Value& v) {
@@ -76,7 +82,7 @@ void IniKey::remove(const Value& v) {
   std::string section = readSection(call);
   std::string key = readKey(call);
   if (file.empty()) return;
-  WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file.c_str());
+  WritePrivateProfileStringW(wide(section).c_str(), wide(key).c_str(), nullptr, wide(file).c_str());
 }
 
 }  // namespace qn

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/system_library.h"
+#include "platform/wide_text.h"
 
 namespace qn {
 
@@ -45,13 +46,11 @@ void clearVariant(VARIANT* v) {
   v->vt = VT_EMPTY;
 }
 
-// The program's texts are code page 1251, whatever the system's code page.
 BSTR toBstr(const std::string& s) {
   if (!oleAut().allocString) throw Refused{};
-  int n = MultiByteToWideChar(1251, 0, s.data(), int(s.size()), nullptr, 0);
-  BSTR b = oleAut().allocString(nullptr, UINT(n));
+  const std::wstring w = wide(s);
+  BSTR b = oleAut().allocString(w.data(), UINT(w.size()));
   if (!b) throw Refused{};
-  if (n) MultiByteToWideChar(1251, 0, s.data(), int(s.size()), b, n);
   return b;
 }
 

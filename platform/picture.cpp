@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/wide_text.h"
+
 namespace qn {
 
 uint32_t* DibTarget::allocate(int width, int height) {
@@ -37,14 +39,14 @@ uint32_t* DibTarget::allocate(int width, int height) {
 }
 
 OwnedBitmap loadBitmapFile(const std::string& path, int width, int height) {
-  return OwnedBitmap(static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, width, height,
+  return OwnedBitmap(static_cast<HBITMAP>(LoadImageW(nullptr, wide(path).c_str(), IMAGE_BITMAP, width, height,
                                                      LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
 }
 
 bool readFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    uint64_t& fileSize) {
   bytes.clear();
-  HANDLE opened = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  HANDLE opened = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return false;
   KernelHandle file(opened);
@@ -67,7 +69,7 @@ bool readFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& 
 
 bool isExistingFile(const std::string& path) {
   if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "platform/system_library.h"
+#include "platform/wide_text.h"
 
 namespace qn {
 
@@ -13,8 +14,9 @@ void announceFolderChanged(const std::string& folder) {
   if (folder.empty() || !notify) return;
   // The folder as an item of its parent (icon, tooltip) and as a view of its
   // own (background, colours of the names).
-  notify(SHCNE_UPDATEITEM, SHCNF_PATHA, folder.c_str(), nullptr);
-  notify(SHCNE_UPDATEDIR, SHCNF_PATHA, folder.c_str(), nullptr);
+  const std::wstring path = wide(folder);
+  notify(SHCNE_UPDATEITEM, SHCNF_PATHW, path.c_str(), nullptr);
+  notify(SHCNE_UPDATEDIR, SHCNF_PATHW, path.c_str(), nullptr);
 }
 
 }  // namespace qn

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/wide_text.h"
 #include "platform/window.h"
 
 namespace qn {
@@ -13,7 +14,8 @@ std::string textResource(const char* name) {
   const char* p = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
   if (!p) return std::string();
   std::string text(p, SizeofResource(self, found));
-  return text.substr(0, text.find('\0'));
+  // Stored in code page 1251; inside the program every text is UTF-8.
+  return fromCp1251(text.substr(0, text.find('\0')));
 }
 
 std::vector<std::string> textResourceLines(const char* name) {

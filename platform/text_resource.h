@@ -6,7 +6,8 @@
 
 namespace qn {
 
-// The whole text up to its closing NUL; empty when there is no such resource.
+// The whole text up to its closing NUL, as UTF-8; empty when there is no such
+// resource.
 std::string textResource(const char* name);
 // Its lines, without their CR LF.
 std::vector<std::string> textResourceLines(const char* name);

@@ -5,33 +5,35 @@
 namespace qn {
 
 namespace {
-const char kClassName[] = "QuillaneWindow";
-const char kObjectProp[] = "QuillaneObject";
+const wchar_t kClassName[] = L"QuillaneWindow";
+const wchar_t kObjectProp[] = L"QuillaneObject";
 
 void registerOwnClass() {
   static bool done = false;
   if (done) return;
-  WNDCLASSEXA wc{};
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = DefWindowProcA;  // replaced per window below
+  wc.lpfnWndProc = DefWindowProcW;  // replaced per window below
   wc.hInstance = moduleInstance();
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
   wc.lpszClassName = kClassName;
-  RegisterClassExA(&wc);
+  RegisterClassExW(&wc);
   done = true;
 }
 }  // namespace
 
-HINSTANCE moduleInstance() { return GetModuleHandleA(nullptr); }
+HINSTANCE moduleInstance() { return GetModuleHandleW(nullptr); }
 
 HFONT makeFont(const FontSpec& f) {
   HDC screen = GetDC(nullptr);
   int height = -MulDiv(f.size, GetDeviceCaps(screen, LOGPIXELSY), 72);
   ReleaseDC(nullptr, screen);
-  return CreateFontA(height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, FALSE, FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, f.face);
+  // The texts are Russian: ask for the face's Cyrillic letters whatever the
+  // system's code page (on a Russian system that is what it gives anyway).
+  return CreateFontW(height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, FALSE, FALSE,
+                     RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, wide(f.face).c_str());
 }
 
 Window::~Window() {
@@ -39,30 +41,35 @@ Window::~Window() {
 }
 
 Window* Window::fromHandle(HWND h) {
-  return h ? static_cast<Window*>(GetPropA(h, kObjectProp)) : nullptr;
+  // Messages may name any window (a command's control, a colour request's
+  // child): only a window of this thread, where ours live, carries an object
+  // of ours. The property of another process's window is just a number that
+  // process chose.
+  DWORD process = 0;
+  if (!h || GetWindowThreadProcessId(h, &process) != GetCurrentThreadId() ||
+      process != GetCurrentProcessId())
+    return nullptr;
+  return static_cast<Window*>(GetPropW(h, kObjectProp));
 }
 
 void Window::create(const CreateArgs& a) {
-  const char* cls = a.className;
-  if (!cls) {
-    registerOwnClass();
-    cls = kClassName;
-  }
-  HWND h = CreateWindowExA(a.exStyle, cls, uiText(a.text ? a.text : "").c_str(), a.style, a.x, a.y,
+  std::wstring cls = a.className ? wide(a.className) : std::wstring(kClassName);
+  if (!a.className) registerOwnClass();
+  HWND h = CreateWindowExW(a.exStyle, cls.c_str(), uiText(a.text ? a.text : "").c_str(), a.style, a.x, a.y,
                            a.width, a.height, a.parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(a.id)), moduleInstance(),
                            nullptr);
   if (!h) return;
   hwnd_ = h;
-  SetPropA(h, kObjectProp, this);
+  SetPropW(h, kObjectProp, this);
   original_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Window::proc)));
-  if (original_ == DefWindowProcA) original_ = nullptr;
+      SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Window::proc)));
+  if (original_ == DefWindowProcW) original_ = nullptr;
 }
 
 LRESULT CALLBACK Window::proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Window* w = fromHandle(h);
-  if (!w) return DefWindowProcA(h, msg, wp, lp);
+  if (!w) return DefWindowProcW(h, msg, wp, lp);
   LRESULT r = 0;
   // No exception may cross into Windows.
   try {
@@ -71,8 +78,8 @@ LRESULT CALLBACK Window::proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     r = 0;
   }
   if (msg == WM_NCDESTROY) {
-    RemovePropA(h, kObjectProp);
-    if (w->original_) SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w->original_));
+    RemovePropW(h, kObjectProp);
+    if (w->original_) SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w->original_));
     w->hwnd_ = nullptr;
   }
   return r;
@@ -107,6 +114,9 @@ LRESULT Window::dispatch(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     }
     case WM_NOTIFY: {
+      // Windows does not copy a notification's record across processes: one
+      // sent from elsewhere carries an address of that process, not ours.
+      if (InSendMessageEx(nullptr) & ISMEX_SEND) break;
       auto* n = reinterpret_cast<const NMHDR*>(lp);
       Window* c = n ? fromHandle(n->hwndFrom) : nullptr;
       if (c && c != this) return c->onNotify(*n);
@@ -127,21 +137,20 @@ LRESULT Window::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Window::defaultProc(UINT msg, WPARAM wp, LPARAM lp) {
-  return original_ ? CallWindowProcA(original_, hwnd_, msg, wp, lp)
-                   : DefWindowProcA(hwnd_, msg, wp, lp);
+  return original_ ? CallWindowProcW(original_, hwnd_, msg, wp, lp)
+                   : DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 void Window::setText(const std::string& s) {
-  if (hwnd_) SetWindowTextA(hwnd_, uiText(s).c_str());
+  if (hwnd_) SetWindowTextW(hwnd_, uiText(s).c_str());
 }
 
 std::string Window::text() const {
   if (!hwnd_) return std::string();
-  int n = GetWindowTextLengthA(hwnd_);
-  std::string s(size_t(n) + 1, '\0');
-  n = GetWindowTextA(hwnd_, &s[0], n + 1);
-  s.resize(size_t(n > 0 ? n : 0));
-  return s;
+  int n = GetWindowTextLengthW(hwnd_);
+  std::wstring s(size_t(n) + 1, L'\0');
+  n = GetWindowTextW(hwnd_, &s[0], n + 1);
+  return utf8(s.c_str(), n > 0 ? n : 0);
 }
 
 void Window::setBounds(int x, int y, int w, int h) {
@@ -160,7 +169,7 @@ bool Window::enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
 
 void Window::setFont(const FontSpec& f) {
   font_.reset(makeFont(f));
-  if (hwnd_) SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+  if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
 }
 
 void Window::setHint(const std::string& hint) {

@@ -10,6 +10,8 @@
 #include "app/hiMainForm_4F21E3C.h"
 #include "folder/apply_chain.h"
 #include "folder/editors/hiMultiElementEx_4ED7E2C.h"
+#include "platform/wide_text.h"
+#include "support/pictures.h"
 #include "support/shell_watch.h"
 #include "support/support.h"
 #include "support/wine_drives.h"
@@ -30,7 +32,8 @@ struct Panel {
 
   std::string ini() const { return folder.empty() ? "" : qn::desktopIniOf(folder); }
   void put(const char* section, const char* key, const std::string& v) {
-    WritePrivateProfileStringA(section, key, v.c_str(), ini().c_str());
+    WritePrivateProfileStringW(qn::wide(section).c_str(), qn::wide(key).c_str(),
+                               qn::wide(v).c_str(), qn::wide(ini()).c_str());
   }
   qn::ApplyChain chain{qn::ApplyLinks{
       .DoPicture = [this](const Value&) { put(kView, "iconarea_image", picture); },
@@ -117,7 +120,6 @@ TEST(Apply, AnExistingFileKeepsItsOtherKeysAndEndsHiddenOnly) {
   const DWORD before[] = {
       FILE_ATTRIBUTE_ARCHIVE,
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
-      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM,
   };
   for (DWORD attributes : before) {
     SCOPED_TRACE(attributes);
@@ -126,7 +128,7 @@ TEST(Apply, AnExistingFileKeepsItsOtherKeysAndEndsHiddenOnly) {
     qt::writeFile(p.ini(),
                   "[.ShellClassInfo]\r\nConfirmFileOp=0\r\nInfoTip=old\r\n"
                   "[ViewState]\r\nMode=4\r\nVid=\r\n");
-    SetFileAttributesA(p.ini().c_str(), attributes);
+    SetFileAttributesW(qn::wide(p.ini()).c_str(), attributes);
     p.comment = "new";
     p.chain.doApply();
     EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN));
@@ -135,6 +137,35 @@ TEST(Apply, AnExistingFileKeepsItsOtherKeysAndEndsHiddenOnly) {
     EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "InfoTip"), "new");
     EXPECT_EQ(qt::iniValue(p.ini(), "About", "Made by"), qn::ApplyChain::signature());
   }
+}
+
+TEST(Apply, AReadOnlyFileRefusesTheKeysButEndsHiddenSoTheNextApplyWrites) {
+  // Windows refuses to write a read-only file: every key of the first Apply
+  // fails, silently. Hiding the file then clears read-only, so the next
+  // Apply writes them.
+  qt::TempDir dir;
+  Panel p;
+  p.folder = dir.sub("read-only");
+  const std::string original =
+      "[.ShellClassInfo]\r\nConfirmFileOp=0\r\nInfoTip=old\r\n[ViewState]\r\nMode=4\r\n";
+  qt::writeFile(p.ini(), original);
+  ASSERT_TRUE(SetFileAttributesA(p.ini().c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
+  HANDLE probe = CreateFileA(p.ini().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+  ASSERT_EQ(probe, INVALID_HANDLE_VALUE)
+      << "a read-only file opened for writing: Wine runs with root's power over files";
+  p.comment = "new";
+
+  p.chain.doApply();
+  EXPECT_EQ(qt::readFile(p.ini()), original);
+  EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(isSystem(p.folder));
+
+  p.chain.doApply();
+  EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "InfoTip"), "new");
+  EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "ConfirmFileOp"), "0");
+  EXPECT_EQ(qt::iniValue(p.ini(), "About", "Made by"), qn::ApplyChain::signature());
+  EXPECT_EQ(qt::sectionLines(p.ini(), "ViewState"), Lines{"Mode=4"});
 }
 
 TEST(Apply, TwiceGivesTheSameFileAndAChangeStillArrives) {
@@ -178,7 +209,7 @@ TEST(Apply, TheDriveStepComesLastAndOnlyWhenTicked) {
 TEST(ApplyInTheMainWindow, AFolderWithoutSettingsAfterOneWithThemAndTheDriveTick) {
   qt::TempDir dir;
   const std::string first = dir.sub("с настройками"), second = dir.sub("без настроек");
-  qt::writeFile(first + "\\Desktop.ini",
+  qt::writeIni(first + "\\Desktop.ini",
                 std::string("[.ShellClassInfo]\r\nIconFile=C:\\i.ico\r\nInfoTip=первая\r\n[") +
                     kView + "]\r\niconarea_image=C:\\p.jpg\r\nIconArea_Text=16711680\r\n"
                     "IconArea_TextBackground=65280\r\n");
@@ -213,4 +244,50 @@ TEST(ApplyInTheMainWindow, AFolderWithoutSettingsAfterOneWithThemAndTheDriveTick
   // The letter box was left alone: Q:.
   EXPECT_EQ(qt::dosTarget("Q:"), "\\??\\" + second);
   qt::removeAllMappings("Q:");
+}
+
+// An icon inside a library keeps its number as long as the icon file is the
+// one read from the folder; a folder without a number and an icon file the
+// user chooses both get 0.
+TEST(ApplyInTheMainWindow, TheIconIndexReadStaysUntilAnotherIconIsChosen) {
+  qt::TempDir dir;
+  const std::string library = dir.sub("библиотека"), plain = dir.sub("без номера");
+  const std::string icon = dir.file("значок.ico");
+  qt::writeFile(icon, qt::iconFile({{32, RGB(0, 200, 0)}}));
+  qt::writeFile(library + "\\Desktop.ini",
+                "[.ShellClassInfo]\r\nIconFile=%SystemRoot%\\system32\\shell32.dll\r\nIconIndex=4\r\n");
+  qt::writeFile(plain + "\\Desktop.ini", "[.ShellClassInfo]\r\nIconFile=C:\\i.ico\r\n");
+  qn::TClassMainForm_4F21E3C form;
+  HWND main = form.form().hwnd();
+  ShowWindow(main, SW_SHOWNORMAL);
+  HWND folderButton = qt::findChild(main, "Button", "ПАПКА >>");
+  HWND iconButton = qt::findChild(main, "Button", "Иконка >>");
+  HWND apply = qt::findChild(main, "Button", "Попрет");
+  ASSERT_TRUE(folderButton && iconButton && apply);
+  auto choose = [&](HWND button, qt::Robot::Step step) {
+    qt::Robot robot;
+    robot.then(std::move(step));
+    SendMessageW(button, BM_CLICK, 0, 0);
+    return robot.done();
+  };
+  auto icons = [](const std::string& folder) {
+    const std::string ini = qn::desktopIniOf(folder);
+    return Lines{qt::iniValue(ini, ".ShellClassInfo", "IconFile"),
+                 qt::iniValue(ini, ".ShellClassInfo", "IconIndex")};
+  };
+
+  ASSERT_TRUE(choose(folderButton, qt::chooseFolder(library)));
+  SendMessageW(apply, BM_CLICK, 0, 0);
+  EXPECT_EQ(icons(library), (Lines{"%SystemRoot%\\system32\\shell32.dll", "4"}));
+  SendMessageW(apply, BM_CLICK, 0, 0);
+  EXPECT_EQ(icons(library), (Lines{"%SystemRoot%\\system32\\shell32.dll", "4"})) << "twice";
+
+  ASSERT_TRUE(choose(folderButton, qt::chooseFolder(plain)));
+  SendMessageW(apply, BM_CLICK, 0, 0);
+  EXPECT_EQ(icons(plain), (Lines{"C:\\i.ico", "0"})) << "no number read: none carried over";
+
+  ASSERT_TRUE(choose(folderButton, qt::chooseFolder(library)));
+  ASSERT_TRUE(choose(iconButton, qt::openFile(icon)));
+  SendMessageW(apply, BM_CLICK, 0, 0);
+  EXPECT_EQ(icons(library), (Lines{icon, "0"}));
 }

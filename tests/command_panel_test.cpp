@@ -90,10 +90,8 @@ TEST(CommandPanel, TheFourButtonsAsTheProgramShowsThem) {
     EXPECT_TRUE(qt::waitFor([&] { return qt::clientPixel(w, 2, 4) == GetSysColor(COLOR_BTNFACE); }));
     EXPECT_EQ(qt::clientPixel(w, 1, 4), RGB(255, 0, 0));
     EXPECT_EQ(qt::clientPixel(w, 3, 18), RGB(255, 0, 0));
-    // A disabled button takes no mouse, so shows no hint (Apply's: below).
-    if (b.enabled) {
-      EXPECT_EQ(qt::hintOf(w), b.hint);
-    }
+    // The real pointer resting on it, enabled or not (Apply is disabled here).
+    EXPECT_EQ(qt::hintOf(w), b.hint);
   }
 
   // Apply is disabled before any folder is chosen: a click does nothing; Undo

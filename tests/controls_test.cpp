@@ -341,3 +341,30 @@ TEST_F(Controls, FlatButtonPicturesAndTheirKeyColour) {
   EXPECT_EQ(inside, qt::clientPixel(plain.hwnd(), 60, 10)) << "only the key colour changes";
   EXPECT_NE(inside, GetSysColor(COLOR_BTNFACE));
 }
+
+TEST_F(Controls, AnotherProcesssWindowNamedInAMessageIsNotTakenForOurs) {
+  // The decoy plants the object address of a real button of ours on a window
+  // of its own and names that window in the messages a parent gets from its
+  // controls: the button must neither click nor draw for it.
+  std::vector<std::string> clicks;
+  FlatButton button(box->hwnd(), {.at = {20, 30, 85, 20}, .caption = "Ok", .value = Value("own")});
+  button.onClick.link([&](const Value& v) { clicks.push_back(v.toText()); });
+  show();
+
+  // Named in a command, our own button does click: the parent hands it on.
+  SendMessageA(box->hwnd(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+               reinterpret_cast<LPARAM>(button.hwnd()));
+  ASSERT_EQ(clicks, std::vector<std::string>{"own"});
+
+  for (HWND target : {box->hwnd(), host->hwnd()}) {
+    SCOPED_TRACE(qt::className(target));
+    qt::Process decoy;
+    ASSERT_TRUE(qt::startProcess(decoy, "\"" + qt::testTool("qn_decoy.exe") + "\" " +
+                                            std::to_string(reinterpret_cast<UINT_PTR>(target)) +
+                                            " " +
+                                            std::to_string(reinterpret_cast<UINT_PTR>(button.hwnd()))));
+    // Our windows answer the decoy's messages while this thread waits.
+    EXPECT_EQ(decoy.waitExit(60000), 0u);  // answered, drew nothing
+  }
+  EXPECT_EQ(clicks, std::vector<std::string>{"own"});
+}

@@ -3,7 +3,8 @@
 // dialogs, with real clicks and key strokes, the picture previewed, then
 // Apply; the about window opened and closed through its buttons; JPEG photos
 // previewed; small files claiming huge pictures and what they cost; the
-// captionless window moved by a bare spot; Exit. (The road with
+// captionless window moved by a bare spot; another program's messages
+// ignored; Exit. (The road with
 // a drive, its deletion and Undo is road_test's; Tab order is the settings
 // panel test's.)
 #include <gtest/gtest.h>
@@ -29,15 +30,30 @@ constexpr COLORREF kIcon = RGB(0, 200, 0);
 bool shows(HWND w, int x, int y, COLORREF c) {
   return qt::waitFor([&] { return qt::clientPixel(w, x, y) == c; }, 10000);
 }
+
+// Names the system's code page can hold, for what goes into Desktop.ini; the
+// folder itself is Cyrillic whatever the code page.
+struct LocalNames {
+  const char *pictures, *picture, *icon, *comment;
+};
+LocalNames localNames() {
+  switch (GetACP()) {
+    case 932: return {"写真", "海.bmp", "アイコン.ico", "海の写真、2026"};
+    case 1252: return {"Bilder", "Meer é.bmp", "Symbol ü.ico", "Fotos vom Meer, 2026 – café"};
+    default: return {"картинки", "море.bmp", "значок.ico", "Фото с моря, 2026"};
+  }
+}
 }  // namespace
 
 TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
   qt::TempDir dir;
   const std::string folder = dir.sub("Отпуск 2026");
   const std::string ini = folder + "\\Desktop.ini";
-  const std::string pictures = dir.sub("картинки");
-  const std::string picture = pictures + "\\море.bmp";
-  const std::string icon = pictures + "\\значок.ico";
+  const LocalNames names = localNames();
+  const std::string commentText = names.comment;
+  const std::string pictures = dir.sub(names.pictures);
+  const std::string picture = pictures + "\\" + names.picture;
+  const std::string icon = pictures + "\\" + names.icon;
   qt::writeFile(picture, qt::bitmapFile(300, 100, RGB(0, 0, 255)));
   qt::writeFile(icon, qt::iconFile({{32, kIcon}}));
 
@@ -90,8 +106,8 @@ TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
 
   // The tooltip comment, typed.
   app.clickOn(comment);
-  app.type("Фото с моря, 2026");
-  EXPECT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == "Фото с моря, 2026"; }));
+  app.type(commentText);
+  EXPECT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == commentText; }));
 
   // Nothing is written before Apply.
   EXPECT_FALSE(qt::fileExists(ini));
@@ -104,7 +120,7 @@ TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
             (Lines{"iconarea_image=" + picture, "IconArea_Text=" + std::to_string(kNames),
                    "IconArea_TextBackground=" + std::to_string(kBack)}));
   EXPECT_EQ(qt::sectionLines(ini, ".ShellClassInfo"),
-            (Lines{"IconFile=" + icon, "IconIndex=0", "InfoTip=Фото с моря, 2026"}));
+            (Lines{"IconFile=" + icon, "IconIndex=0", "InfoTip=" + commentText}));
   EXPECT_EQ(qt::sectionLines(ini, "About"), Lines{"Made by=" + qn::ApplyChain::signature()});
   EXPECT_EQ(qt::attributes(ini) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_HIDDEN));
   // The picture and the icon themselves are only named, never touched.
@@ -114,7 +130,7 @@ TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
   ASSERT_TRUE(app.chooseFolder(folder));
   EXPECT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
   EXPECT_TRUE(shows(preview, 172, 100, RGB(0, 0, 255)));
-  EXPECT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == "Фото с моря, 2026"; }));
+  EXPECT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == commentText; }));
   EXPECT_EQ(qt::windowText(pictureField), picture);
   EXPECT_TRUE(shows(namesSwatch, 30, 10, kNames));
   EXPECT_TRUE(shows(backSwatch, 30, 10, kBack));
@@ -216,6 +232,35 @@ TEST(EndToEnd, TheCaptionlessWindowMovesByABareSpotOnly) {
   EXPECT_EQ(app.process.waitExit(30000), 0u);
 }
 
+// Another program names a window of its own in the messages controls send
+// their parents, to every window of ours. Its window carries the object
+// address of the About button, read from the program: a parent that took it
+// for its own would press About for it. The program ignores it all and goes
+// on working.
+TEST(EndToEnd, AnotherProgramsWindowNamedInMessagesIsIgnored) {
+  qt::Program app;
+  ASSERT_TRUE(app.start());
+  auto number = [](HWND w) { return std::to_string(reinterpret_cast<UINT_PTR>(w)); };
+  qt::Process decoy;
+  ASSERT_TRUE(qt::startProcess(decoy, "\"" + qt::testTool("qn_decoy.exe") + "\" " +
+                                          number(app.main()) + " " +
+                                          number(app.button("Че-как")) + " tree"));
+  // Every window answered, none drew for it; the sends are over, and with
+  // them anything they could have set off.
+  EXPECT_EQ(decoy.waitExit(60000), 0u);
+  ASSERT_TRUE(app.process.running());
+  EXPECT_TRUE(app.answers());
+  EXPECT_FALSE(qt::findProcessWindow(app.pid(), "About Quillane:"));
+  // Its buttons still work: the about window opens and closes, Exit ends it.
+  app.clickOn(app.button("Че-как"));
+  HWND about = nullptr;
+  ASSERT_TRUE(qt::waitFor([&] { return (about = qt::findProcessWindow(app.pid(), "About Quillane:")); }));
+  app.clickOn(qt::findChild(about, "Button", "Ok"));
+  EXPECT_TRUE(qt::waitFor([&] { return !IsWindowVisible(about); }));
+  app.clickOn(app.button("Свалить"));
+  EXPECT_EQ(app.process.waitExit(30000), 0u);
+}
+
 // Small damaged files whose headers claim pictures of gigabytes, each named as
 // a folder's background picture (the icon as its icon too) and chosen as a
 // user would, each in a program of its own so no earlier picture hides its
@@ -245,7 +290,7 @@ TEST(EndToEnd, FilesClaimingHugePicturesCostNoMoreThanTheirBound) {
   for (const auto& f : files) qt::writeFile(dir.file(f.name), std::string(f.bytes.begin(), f.bytes.end()));
   const auto folderFor = [&](const std::string& name, const std::string& picture, const std::string& icon) {
     const std::string folder = dir.sub(name);
-    qt::writeFile(folder + "\\Desktop.ini", "[.ShellClassInfo]\r\nIconFile=" + icon + "\r\n[" +
+    qt::writeIni(folder + "\\Desktop.ini", "[.ShellClassInfo]\r\nIconFile=" + icon + "\r\n[" +
                                                 std::string(kView) + "]\r\niconarea_image=" + picture + "\r\n");
     return folder;
   };

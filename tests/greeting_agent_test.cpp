@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wide_text.h"
 #include "app/hiMainForm_4F21E3C.h"
 #include "platform/ms_agent.h"
 #include "support/support.h"
@@ -69,11 +70,8 @@ struct Script {
   }
 };
 
-std::string narrow(const wchar_t* w) {
-  char buf[512] = "";
-  WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, w, -1, buf, sizeof buf, nullptr, nullptr);
-  return buf;
-}
+// As UTF-8, the form the program keeps its texts in.
+std::string narrow(const wchar_t* w) { return qn::utf8(w); }
 
 // "empty" for a missing or empty load key, else the key itself.
 std::string describe(const VARIANT& v) {

@@ -231,3 +231,24 @@ TEST(IniKey, DriveRootGivesDoubledBackslash) {
   EXPECT_EQ(qt::iniValue("C:\\Desktop.ini", "QuillaneTest", "K"), "root");
   DeleteFileA("C:\\Desktop.ini");
 }
+
+// The file is single-byte text in the system's code page: a value with a
+// character it has no exact form for is not written at all, never as "?" or a
+// lookalike, and the key keeps what it had.
+TEST(IniKey, AValueTheCodePageCannotHoldIsNotWritten) {
+  qt::TempDir dir;
+  std::string ini = dir.file("Desktop.ini");
+  qt::writeIni(ini, "[.ShellClassInfo]\r\nInfoTip=было\r\n");
+  const std::string before = qt::readFile(ini);
+  IniKey tip(textKey(".ShellClassInfo", "InfoTip"));
+  tip.fileName = [&] { return Value(ini); };
+  for (const char* text : {"море 📷", "日本 ☃", "ẞ"}) {
+    SCOPED_TRACE(text);
+    tip.write(Value(text));
+    EXPECT_EQ(qt::readFile(ini), before);
+  }
+  Reader r;
+  r.attach(tip);
+  tip.read();
+  EXPECT_EQ(r.last, Value("было"));
+}

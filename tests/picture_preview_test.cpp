@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wide_text.h"
 #include "app/hiMainForm_4F21E3C.h"
 #include "fuzz/picture_samples.h"
 #include "support/remote.h"
@@ -349,7 +350,7 @@ protected:
   void choose(const std::string& path) {
     HWND dialog = openDialogOf(10, 115);
     ASSERT_TRUE(dialog);
-    if (!path.empty()) SetWindowTextA(GetDlgItem(dialog, 1148), path.c_str());
+    if (!path.empty()) SetWindowTextW(GetDlgItem(dialog, 1148), qn::wide(path).c_str());
     qt::pressIn(dialog, path.empty() ? IDCANCEL : IDOK);
     ASSERT_TRUE(qt::waitClosed(dialog));
   }
@@ -437,7 +438,7 @@ TEST_F(PreviewInTheProgram, ADamagedBitmapFileShowsOnlyTheColourAndTheProgramGoe
 TEST_F(PreviewInTheProgram, AChosenFoldersPictureShowsAtOnce) {
   const std::string folder = dir.sub("photos.2009");
   const std::string picture = saveIn(dir, "Sea.Pcx", solidPcx(60, 40, kBlue));
-  qt::writeFile(folder + "\\Desktop.ini",
+  qt::writeIni(folder + "\\Desktop.ini",
                 "[{BE098140-A513-11D0-A3A4-00C04FD706EC}]\r\niconarea_image=" + picture + "\r\n");
   HWND browse = openDialogOf(10, 40);
   ASSERT_TRUE(browse);

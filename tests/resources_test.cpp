@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/wide_text.h"
+
 namespace {
 
 const LPCSTR kTextType = MAKEINTRESOURCEA(100);
@@ -59,7 +61,8 @@ TEST(TextResources, AreNulTerminatedWithCrLfLineEndsOnly) {
 
 // Lines the about window must show word for word, trailing blanks included.
 TEST(InstructionsText, OpensWithTitleAndNumberedFeatures) {
-    const std::vector<std::string> lines = textLines(resourceBytes("STR1", kTextType));
+    // Stored in code page 1251; compared as the Unicode text it stands for.
+    const std::vector<std::string> lines = textLines(qn::fromCp1251(resourceBytes("STR1", kTextType)));
     const std::vector<std::string> head = {
         "Программка для украшения папок в Win_XP. ",
         "",
@@ -91,7 +94,7 @@ TEST(InstructionsText, HasFramedHeadingAndSevenDashParagraphs) {
         }
     ASSERT_EQ(rules.size(), 2u);
     ASSERT_LT(rules[0] + 2, lines.size());
-    EXPECT_EQ(lines[rules[0] + 1], std::string(22, ' ') + "<ИНСТРУКЦИЯ ОДНАКО>");
+    EXPECT_EQ(qn::fromCp1251(lines[rules[0] + 1]), std::string(22, ' ') + "<ИНСТРУКЦИЯ ОДНАКО>");
     EXPECT_EQ(lines[rules[0] + 2], "");
 
     // The em dash is one byte in code page 1251; a UTF-8 leftover would be three.

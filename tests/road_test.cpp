@@ -56,7 +56,7 @@ TEST(Road, ChooseChangeApplyWithADriveDeleteTheDriveAndUndo) {
   qt::TempDir dir;
   const std::string folder = dir.sub("Моя папка с фото");
   const std::string ini = folder + "\\Desktop.ini";
-  qt::writeFile(ini, std::string("[.ShellClassInfo]\r\nInfoTip=старая подсказка\r\n[") + kView +
+  qt::writeIni(ini, std::string("[.ShellClassInfo]\r\nInfoTip=старая подсказка\r\n[") + kView +
                          "]\r\nIconArea_Text=255\r\nIconArea_TextBackground=65280\r\n"
                          "[ViewState]\r\nMode=4\r\n");
   qt::removeAllMappings("K:");
@@ -96,7 +96,7 @@ TEST(Road, ChooseChangeApplyWithADriveDeleteTheDriveAndUndo) {
   EXPECT_TRUE(qt::waitFor([&] { return qt::clientPixel(backSwatch, 30, 10) == RGB(0, 255, 0); }));
 
   // 2. A new comment, the drive tick and the letter K:.
-  SendMessageA(comment, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("новая подсказка"));
+  SendMessageW(comment, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"новая подсказка"));
   clickOn(tick);
   EXPECT_TRUE(qt::waitFor([&] { return SendMessageA(tick, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   PostMessageA(letters, WM_CHAR, 'k', 0);

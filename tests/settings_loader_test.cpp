@@ -51,7 +51,7 @@ TEST(SettingsLoader, HandsEveryValueOnInOrderAndReadsTheFileAfreshEachTime) {
   qt::TempDir dir;
   std::string folder = dir.sub("с каждым ключом");
   std::string pic = dir.file("фон 1.jpg");
-  qt::writeFile(folder + "\\Desktop.ini",
+  qt::writeIni(folder + "\\Desktop.ini",
                 std::string("[.ShellClassInfo]\r\nIconFile=C:\\icons\\a b.ico\r\nIconIndex=3\r\n"
                             "InfoTip=Моя папка %windir%\r\n") +
                     kView + "iconarea_image=" + pic + "\r\nIconArea_Text=16711680\r\n"
@@ -89,7 +89,7 @@ TEST(SettingsLoader, MissingFileKeysAndOddValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string folder = dir.sub(c.name);
-    if (!c.ini.empty()) qt::writeFile(folder + "\\Desktop.ini", c.ini);
+    if (!c.ini.empty()) qt::writeIni(folder + "\\Desktop.ini", c.ini);
     Recorder r;
     std::vector<std::string> want = {
         "doEnableApply=T:" + folder, "read", "doPreview=T:", "doPicOpen=T:",

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wide_text.h"
 #include "app/hiMainForm_4F21E3C.h"
 #include "drives/drive_list_box.h"
 #include "folder/desktop_ini.h"
@@ -102,14 +103,14 @@ std::string hintOf(HWND main, HWND control) {
       },
       reinterpret_cast<LPARAM>(&f));
   if (!f.tip) return "<no tooltip window>";
-  char text[512] = "";
-  TOOLINFOA ti{};
+  wchar_t text[512] = L"";
+  TOOLINFOW ti{};
   ti.cbSize = sizeof ti;
   ti.hwnd = main;
   ti.uId = reinterpret_cast<UINT_PTR>(control);
   ti.lpszText = text;
-  SendMessageA(f.tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&ti));
-  return text;
+  SendMessageW(f.tip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&ti));
+  return qn::utf8(text);
 }
 
 }  // namespace
@@ -174,7 +175,7 @@ TEST_F(Panel, ControlsStandWhereTheTableSaysWithTheirTextsFontsAndHints) {
     if (!f || !GetObjectA(f, sizeof lf, &lf)) return testing::AssertionFailure() << "no font";
     if (std::string(lf.lfFaceName) != "MS Sans Serif" || lf.lfHeight != -MulDiv(size, dpi, 72) ||
         (lf.lfWeight >= FW_BOLD) != bold || bool(lf.lfItalic) != italic ||
-        lf.lfCharSet != DEFAULT_CHARSET)
+        lf.lfCharSet != RUSSIAN_CHARSET)  // Cyrillic letters whatever the code page
       return testing::AssertionFailure() << lf.lfFaceName << " " << lf.lfHeight << " "
                                          << lf.lfWeight << " " << int(lf.lfItalic);
     return testing::AssertionSuccess();

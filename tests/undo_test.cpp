@@ -4,6 +4,7 @@
 
 #include <shlobj.h>
 
+#include "platform/wide_text.h"
 #include "folder/undo_chain.h"
 #include "support/recycle_bin.h"
 #include "support/shell_watch.h"
@@ -19,9 +20,9 @@ const char kCustomised[] =
 // A folder as Apply leaves it: Desktop.ini hidden, the folder a system folder.
 void customise(const std::string& folder, const std::string& bytes) {
   std::string ini = folder + "\\Desktop.ini";
-  qt::writeFile(ini, bytes);
-  SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_HIDDEN);
-  SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+  qt::writeIni(ini, bytes);
+  SetFileAttributesW(qn::wide(ini).c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW(qn::wide(folder).c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
 }
 
 bool isSystem(const std::string& path) {
@@ -54,10 +55,10 @@ TEST(Undo, CustomisedFolderLosesItsMarkAndItsFileGoesToTheRecycleBin) {
     EXPECT_FALSE(qt::fileExists(ini));
     std::vector<qt::TrashEntry> trashed = qt::trashEntriesOf(ini);
     ASSERT_EQ(trashed.size(), 1u);
-    EXPECT_EQ(qt::readFile(trashed[0].file), kCustomised);
+    EXPECT_EQ(qt::readFile(trashed[0].file), qt::inSystemCodePage(kCustomised));
     // It can be put back, byte for byte.
     ASSERT_TRUE(qt::restoreFromTrash(trashed[0], ini));
-    EXPECT_EQ(qt::readFile(ini), kCustomised);
+    EXPECT_EQ(qt::readFile(ini), qt::inSystemCodePage(kCustomised));
     EXPECT_TRUE(qt::trashEntriesOf(ini).empty());
 
     // The shell heard of the folder, so an open window redraws it.
@@ -78,7 +79,7 @@ TEST(Undo, TwiceAndOnANeverCustomisedFolderTheCommandStillRuns) {
 
   // The second run finds no file; the attribute command runs all the same
   // (shown by a system mark that someone set again meanwhile).
-  SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesW(qn::wide(folder).c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
   undo.chain.run();
   EXPECT_FALSE(isSystem(folder));
   EXPECT_EQ(qt::trashEntriesOf(ini).size(), 1u);
@@ -86,7 +87,7 @@ TEST(Undo, TwiceAndOnANeverCustomisedFolderTheCommandStillRuns) {
 
   // A folder that never had a Desktop.ini: only its mark goes.
   std::string plain = dir.sub("never customised");
-  SetFileAttributesA(plain.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesW(qn::wide(plain).c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
   undo.folder = plain;
   undo.chain.run();
   EXPECT_FALSE(isSystem(plain));

@@ -27,6 +27,15 @@ qn_env() {
   export QN_WINE
 }
 
+# Root writes any file whatever its permissions, where Windows refuses to
+# write a read-only one: Wine started by root would let the program write what
+# Windows would not. So Wine runs without that power (it still owns the prefix):
+# every Wine command goes through "${QN_WINE_RIGHTS[@]}".
+QN_WINE_RIGHTS=()
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  QN_WINE_RIGHTS=(setpriv --bounding-set -dac_override,-dac_read_search --)
+fi
+
 QN_XVFB_PID=""
 qn_xvfb_start() {
   local n
@@ -64,7 +73,7 @@ qn_up() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine-env: creating the Wine prefix in $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
-    "$QN_WINE" wineboot -i >/dev/null 2>&1 || true
+    "${QN_WINE_RIGHTS[@]}" "$QN_WINE" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
   local wow=$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll
@@ -78,10 +87,11 @@ qn_up() {
     fi
   fi
   qn_fonts
-  wineserver -p
+  # The server opens the files for every Wine program.
+  "${QN_WINE_RIGHTS[@]}" wineserver -p
   # Wine's own background processes start with the first program and keep its
   # standard handles; start them here, detached, so ctest's pipes are not held.
-  "$QN_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  "${QN_WINE_RIGHTS[@]}" "$QN_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 # Wine names the bitmap font file of "MS Sans Serif" (one per code page) in the

@@ -29,6 +29,8 @@ public:
   Event OnPictureChange;
   // data 0: the Desktop.ini to write to
   Var DataDesktop_ini;
+  // The held picture path, as DoPicture writes it.
+  Value WayPicture() const { return held_; }
 
 private:
   HWND owner_;

@@ -12,6 +12,7 @@ TClassMultiElementEx_4EEA6BC::TClassMultiElementEx_4EEA6BC(HWND owner)
   linkEditorKey(iconFile_, iniIco, &held_);
   // The index has no value input: it comes with the call.
   linkEditorKey(iconIndex_, iniIco);
+  iconIndex_.onRead.link([this](const Value& v) { readIndex_ = v.toInt(); });
 }
 
 void TClassMultiElementEx_4EEA6BC::Ico(const Value&) {
@@ -22,16 +23,20 @@ void TClassMultiElementEx_4EEA6BC::Ico(const Value&) {
   std::string path;
   if (!dialog_->run(path)) return;  // a cancel keeps what is held
   held_ = Value(path);
+  keepReadIndex_ = false;  // a chosen file is shown from its first icon
   EventFolder(held_);
 }
 
 void TClassMultiElementEx_4EEA6BC::DoIco(const Value& v) {
   iconFile_.write(v);
-  iconIndex_.write(v);
+  iconIndex_.write(keepReadIndex_ && v.isNone() ? Value(readIndex_) : v);
 }
 
 void TClassMultiElementEx_4EEA6BC::onIcoOpen(const Value& v) {
   held_ = v;
+  readIndex_ = 0;
+  iconIndex_.read();
+  keepReadIndex_ = true;
   EventFolder(v);
 }
 

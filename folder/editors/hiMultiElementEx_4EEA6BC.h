@@ -18,9 +18,11 @@ public:
 
   // work 0: the open-file dialog; OK takes the file up
   void Ico(const Value& v = Value());
-  // work 1: writes IconFile, then IconIndex (the value as an integer)
+  // work 1: writes IconFile, then IconIndex: the value as an integer; with no
+  // value, the index read with the icon file while that file is held
   void DoIco(const Value& v = Value());
-  // work 2: takes a path up (the folder's current one)
+  // work 2: takes a path up (the folder's current one) and reads the icon's
+  // index beside it
   void onIcoOpen(const Value& v);
   // event 0: the icon path just taken up
   Event EventFolder;
@@ -35,6 +37,10 @@ private:
   std::unique_ptr<OpenFileDialog> dialog_;  // made at first use, then kept
   IniKey iconFile_;
   IniKey iconIndex_;
+  // The IconIndex read with the folder's icon file: an icon inside a library
+  // keeps its number until the user chooses another file.
+  bool keepReadIndex_ = false;
+  int readIndex_ = 0;
 };
 
 }  // namespace qn

@@ -1,5 +1,6 @@
 #include "support/program.h"
 
+#include "platform/wide_text.h"
 #include "support/remote.h"
 
 namespace qt {
@@ -59,9 +60,7 @@ void Program::clickAt(HWND w, int x, int y) {
 }
 
 void Program::type(const std::string& text) {
-  for (char ch : text) {
-    WCHAR wide = 0;
-    MultiByteToWideChar(CP_ACP, 0, &ch, 1, &wide, 1);
+  for (wchar_t wide : qn::wide(text)) {
     INPUT keys[2] = {};
     keys[0].type = keys[1].type = INPUT_KEYBOARD;
     keys[0].ki.wScan = keys[1].ki.wScan = wide;

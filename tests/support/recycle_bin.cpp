@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/wide_text.h"
+
 #include "support/support.h"
 #include "support/wine_drives.h"
 
@@ -60,19 +62,19 @@ std::vector<TrashEntry> trashEntriesOf(const std::string& windowsPath) {
   std::vector<std::pair<FILETIME, TrashEntry>> found;
   std::string want = unixPath(windowsPath);
   std::string trash = trashFolder();
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((trash + "\\info\\*.trashinfo").c_str(), &fd);
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(qn::wide(trash + "\\info\\*.trashinfo").c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE || want.empty()) {
     if (h != INVALID_HANDLE_VALUE) FindClose(h);
     return {};
   }
   do {
-    std::string info = trash + "\\info\\" + fd.cFileName;
+    std::string info = trash + "\\info\\" + qn::utf8(fd.cFileName);
     if (recordedPath(info) != want) continue;
-    std::string name = fd.cFileName;
+    std::string name = qn::utf8(fd.cFileName);
     name.resize(name.size() - std::string(".trashinfo").size());
     found.push_back({fd.ftLastWriteTime, TrashEntry{trash + "\\files\\" + name, info}});
-  } while (FindNextFileA(h, &fd));
+  } while (FindNextFileW(h, &fd));
   FindClose(h);
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     return CompareFileTime(&a.first, &b.first) < 0;
@@ -83,15 +85,15 @@ std::vector<TrashEntry> trashEntriesOf(const std::string& windowsPath) {
 }
 
 bool restoreFromTrash(const TrashEntry& e, const std::string& windowsPath) {
-  if (!MoveFileA(e.file.c_str(), windowsPath.c_str())) return false;
-  DeleteFileA(e.info.c_str());
+  if (!MoveFileW(qn::wide(e.file).c_str(), qn::wide(windowsPath).c_str())) return false;
+  DeleteFileW(qn::wide(e.info).c_str());
   return true;
 }
 
 void dropFromTrash(const TrashEntry& e) {
-  SetFileAttributesA(e.file.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(e.file.c_str());
-  DeleteFileA(e.info.c_str());
+  SetFileAttributesW(qn::wide(e.file).c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(qn::wide(e.file).c_str());
+  DeleteFileW(qn::wide(e.info).c_str());
 }
 
 void dropAllFromTrash(const std::string& windowsPath) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/wide_text.h"
 #include "support/support.h"
 
 namespace qt {
@@ -47,7 +48,7 @@ private:
   bool narrow_ = false;
 };
 
-// TVITEMA as a 32-bit process lays it out.
+// TVITEMW as a 32-bit process lays it out.
 struct TvItem32 {
   UINT mask;
   DWORD hItem;
@@ -59,9 +60,9 @@ struct TvItem32 {
 
 // The text of the tree's current item, read through the other process.
 std::string caretText(HWND tree) {
-  RemoteMemory mem(tree, sizeof(TVITEMA) + MAX_PATH);
+  RemoteMemory mem(tree, sizeof(TVITEMW) + (MAX_PATH + 1) * sizeof(wchar_t));
   if (!mem.ok()) return std::string();
-  const size_t textAt = sizeof(TVITEMA);  // after the item in either layout
+  const size_t textAt = sizeof(TVITEMW);  // after the item in either layout
   const LRESULT caret = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
   if (!caret) return std::string();
   bool written;
@@ -73,19 +74,19 @@ std::string caretText(HWND tree) {
     item.cchTextMax = MAX_PATH;
     written = mem.write(&item, sizeof item);
   } else {
-    TVITEMA item{};
+    TVITEMW item{};
     item.mask = TVIF_TEXT;
     item.hItem = reinterpret_cast<HTREEITEM>(caret);
-    item.pszText = mem.at(textAt);
+    item.pszText = reinterpret_cast<wchar_t*>(mem.at(textAt));
     item.cchTextMax = MAX_PATH;
     written = mem.write(&item, sizeof item);
   }
-  if (!written || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(mem.at()))) {
+  if (!written || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(mem.at()))) {
     return std::string();
   }
-  char text[MAX_PATH + 1] = {0};
-  mem.read(text, MAX_PATH, textAt);
-  return text;
+  wchar_t text[MAX_PATH + 1] = {0};
+  mem.read(text, MAX_PATH * sizeof(wchar_t), textAt);
+  return qn::utf8(text);
 }
 }  // namespace
 
@@ -110,9 +111,7 @@ bool listHas(HWND combo, const std::string& item) {
   for (LRESULT i = 0; i < n; ++i) {
     WCHAR w[300] = {0};
     SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(w));
-    char a[300] = {0};
-    WideCharToMultiByte(CP_ACP, 0, w, -1, a, sizeof a, nullptr, nullptr);
-    if (item == a) return true;
+    if (item == qn::utf8(w)) return true;
   }
   return false;
 }
@@ -124,10 +123,12 @@ bool chooseFolderIn(HWND dialog, const std::string& folder) {
   bool root = want.size() == 2 && want[1] == ':';
   if (!root) want = want.substr(want.find_last_of('\\') + 1);
   HWND tree = GetDlgItem(dialog, 14145);
-  RemoteMemory path(dialog, folder.size() + 1);
-  if (!tree || !path.ok() || !path.write(folder.c_str(), folder.size() + 1)) return false;
+  const std::wstring wanted = qn::wide(folder);
+  const size_t bytes = (wanted.size() + 1) * sizeof(wchar_t);
+  RemoteMemory path(dialog, bytes);
+  if (!tree || !path.ok() || !path.write(wanted.c_str(), bytes)) return false;
   bool selected = waitFor([&] {
-    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path.at()));
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.at()));
     std::string got = caretText(tree);
     return root ? got.find(want) != std::string::npos : got == want;
   }, 15000);

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "platform/wide_text.h"
 #include "support/support.h"
 
 namespace qt {
@@ -20,7 +21,7 @@ ShellWatch::ShellWatch(const std::string& folder) {
                           GetModuleHandleA(nullptr), nullptr);
   if (!window_) return;
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  PIDLIST_ABSOLUTE pidl = ILCreateFromPathA(folder.c_str());
+  PIDLIST_ABSOLUTE pidl = ILCreateFromPathW(qn::wide(folder).c_str());
   if (!pidl) return;
   SHChangeNotifyEntry entry{pidl, FALSE};
   id_ = SHChangeNotifyRegister(window_, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,

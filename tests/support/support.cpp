@@ -9,20 +9,25 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/wide_text.h"
+
 namespace qt {
+
+using qn::utf8;
+using qn::wide;
 
 // ---- folders and files ---------------------------------------------------
 
 TempDir::TempDir(const std::string& name) {
-  char tmp[MAX_PATH];
-  GetTempPathA(MAX_PATH, tmp);
-  std::string base(tmp);
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  std::string base = utf8(tmp);
   if (!base.empty() && base.back() == '\\') base.pop_back();
   for (unsigned i = GetTickCount() ^ GetCurrentProcessId();; ++i) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "\\%s-%08x", name.c_str(), i);
     path_ = base + buf;
-    if (CreateDirectoryA(path_.c_str(), nullptr)) break;
+    if (CreateDirectoryW(wide(path_).c_str(), nullptr)) break;
   }
 }
 
@@ -30,33 +35,33 @@ TempDir::~TempDir() { removeTree(path_); }
 
 std::string TempDir::sub(const std::string& name) const {
   std::string p = path_ + "\\" + name;
-  CreateDirectoryA(p.c_str(), nullptr);
+  CreateDirectoryW(wide(p).c_str(), nullptr);
   return p;
 }
 
 void removeTree(const std::string& path) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
+  SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(wide(path + "\\*").c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
     do {
-      std::string n = fd.cFileName;
+      std::string n = utf8(fd.cFileName);
       if (n == "." || n == "..") continue;
       std::string p = path + "\\" + n;
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         removeTree(p);
       } else {
-        SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(p.c_str());
+        SetFileAttributesW(wide(p).c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(wide(p).c_str());
       }
-    } while (FindNextFileA(h, &fd));
+    } while (FindNextFileW(h, &fd));
     FindClose(h);
   }
-  RemoveDirectoryA(path.c_str());
+  RemoveDirectoryW(wide(path).c_str());
 }
 
 std::string readFile(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::string();
   std::string out;
@@ -68,7 +73,7 @@ std::string readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   DWORD put;
@@ -76,15 +81,35 @@ void writeFile(const std::string& path, const std::string& bytes) {
   CloseHandle(h);
 }
 
-bool fileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+std::string inSystemCodePage(const std::string& text) {
+  const std::wstring w = wide(text);
+  if (w.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_ACP, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(size_t(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, w.data(), int(w.size()), &bytes[0], n, nullptr, nullptr);
+  return bytes;
 }
 
-DWORD attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+void writeIni(const std::string& path, const std::string& text) {
+  writeFile(path, inSystemCodePage(text));
+}
+
+bool fileExists(const std::string& path) {
+  return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+DWORD attributes(const std::string& path) { return GetFileAttributesW(wide(path).c_str()); }
 
 std::vector<std::string> sectionLines(const std::string& iniPath, const std::string& section) {
   std::vector<std::string> lines;
-  std::istringstream in(readFile(iniPath));
+  // The file is single-byte text in the system's code page; the tests compare
+  // UTF-8, as the program keeps its texts.
+  const std::string bytes = readFile(iniPath);
+  std::wstring text(bytes.size(), L'\0');
+  int n = bytes.empty() ? 0
+                        : MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), &text[0],
+                                              int(text.size()));
+  std::istringstream in(utf8(text.c_str(), n));
   std::string line;
   bool inside = false;
   while (std::getline(in, line)) {
@@ -209,17 +234,18 @@ Robot::Step chooseFolder(const std::string& folder) {
     if (!root) want = want.substr(want.find_last_of('\\') + 1);
     HWND tree = GetDlgItem(dlg, 14145);
     waitFor([&] {
-      SendMessageA(dlg, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      const std::wstring path = wide(folder);
+      SendMessageW(dlg, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
       pump();
-      char text[MAX_PATH] = "";
-      TVITEMA item = {};
+      wchar_t text[MAX_PATH] = L"";
+      TVITEMW item = {};
       item.mask = TVIF_TEXT;
       item.hItem = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
       item.pszText = text;
-      item.cchTextMax = sizeof text;
-      if (!item.hItem || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+      item.cchTextMax = MAX_PATH;
+      if (!item.hItem || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
         return false;
-      std::string got = text;
+      std::string got = utf8(text);
       return root ? got.find(want) != std::string::npos : got == want;
     }, 10000);
     pressButton(IDOK)(dlg);
@@ -243,7 +269,7 @@ std::string fileNameBox(HWND dlg) {
 
 Robot::Step openFile(const std::string& path) {
   return [path](HWND dlg) {
-    SetWindowTextA(GetDlgItem(dlg, 1148), path.c_str());
+    SetWindowTextW(GetDlgItem(dlg, 1148), wide(path).c_str());
     pressButton(IDOK)(dlg);
   };
 }
@@ -290,10 +316,11 @@ HWND findChild(HWND parent, const char* cls, const char* text) {
 
 std::string windowText(HWND w) {
   if (!w) return std::string();
-  char buf[4096] = {0};
-  // WM_GETTEXT reads other processes' windows too.
-  SendMessageA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf));
-  return buf;
+  wchar_t buf[4096] = {0};
+  // WM_GETTEXT reads other processes' windows too; the W form whatever the
+  // code page, as UTF-8 like every text of the program.
+  SendMessageW(w, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buf));
+  return utf8(buf);
 }
 
 std::string className(HWND w) {
@@ -422,10 +449,10 @@ void Process::kill() {
 }
 
 bool startProcess(Process& p, const std::string& commandLine) {
-  STARTUPINFOA si{};
+  STARTUPINFOW si{};
   si.cb = sizeof si;
-  std::string cmd = commandLine;
-  return CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+  std::wstring cmd = wide(commandLine);
+  return CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                         &p.pi) != 0;
 }
 
@@ -466,9 +493,9 @@ HWND findProcessWindow(DWORD pid, const char* text, const char* cls) {
 namespace {
 // The folder of the running test program: build/tests.
 std::string ownFolder() {
-  char buf[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-  std::string p(buf, n);
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  std::string p = utf8(buf, int(n));
   return p.substr(0, p.rfind('\\'));
 }
 }  // namespace
@@ -498,6 +525,9 @@ std::string testTool(const char* name) {
 // ---- address handlers --------------------------------------------------------
 
 namespace qt {
+
+using qn::utf8;
+using qn::wide;
 
 namespace {
 const char* const kSchemes[] = {"http", "https", "mailto"};

@@ -30,9 +30,14 @@ void removeTree(const std::string& path);
 // File helpers.
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+// A Desktop.ini-like text file: the UTF-8 text in the system's code page, as
+// Windows and Explorer keep such files.
+void writeIni(const std::string& path, const std::string& text);
+std::string inSystemCodePage(const std::string& text);
 bool fileExists(const std::string& path);
 DWORD attributes(const std::string& path);
-// The key=value lines of one section, in file order (raw, as written).
+// The key=value lines of one section, in file order, as written (read in the
+// system's code page, given as UTF-8).
 std::vector<std::string> sectionLines(const std::string& iniPath, const std::string& section);
 std::string iniValue(const std::string& iniPath, const std::string& section,
                      const std::string& key, const std::string& missing = "<missing>");

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/wide_text.h"
+
 namespace qt {
 
 namespace {
@@ -91,9 +93,9 @@ std::string unixPath(const std::string& windowsPath) {
   auto fn = reinterpret_cast<Fn>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
   if (!fn) return std::string();
-  int n = MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
+  int n = MultiByteToWideChar(CP_UTF8, 0, windowsPath.c_str(), -1, nullptr, 0);
   std::wstring w(size_t(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, &w[0], n);
+  MultiByteToWideChar(CP_UTF8, 0, windowsPath.c_str(), -1, &w[0], n);
   char* u = fn(w.c_str());
   if (!u) return std::string();
   std::string s(u);
@@ -102,8 +104,9 @@ std::string unixPath(const std::string& windowsPath) {
 }
 
 std::string dosTarget(const char* letter) {
-  char buf[1024] = {0};
-  return QueryDosDeviceA(letter, buf, sizeof buf) ? std::string(buf) : std::string();
+  wchar_t buf[1024] = {0};
+  const std::wstring name = qn::wide(letter);
+  return QueryDosDeviceW(name.c_str(), buf, 1024) ? qn::utf8(buf) : std::string();
 }
 
 void removeAllMappings(const char* letter) {
