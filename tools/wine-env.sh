@@ -79,7 +79,7 @@ qn_up() {
   local wow=$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll
   if [ -n "$want32" ] && [ ! -f "$wow" ]; then
     echo "wine-env: adding the 32-bit half to the Wine prefix in $WINEPREFIX"
-    "$QN_WINE" wineboot -u >/dev/null 2>&1 || true
+    "${QN_WINE_RIGHTS[@]}" "$QN_WINE" wineboot -u >/dev/null 2>&1 || true
     wineserver -w
     if [ ! -f "$wow" ]; then
       echo "wine-env: the Wine prefix still has no 32-bit half (tools/deps.sh i686 installs wine32)" >&2
