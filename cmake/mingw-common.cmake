@@ -1,7 +1,7 @@
 # Shared by the per-target toolchain files, which set QN_TRIPLE and the processor.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_C_COMPILER ${QN_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QN_TRIPLE}-g++-posix)
+set(CMAKE_C_COMPILER ${QN_TRIPLE}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${QN_TRIPLE}-g++-win32)
 set(CMAKE_RC_COMPILER ${QN_TRIPLE}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${QN_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -1,10 +1,11 @@
-/* Quillane only decodes JPEG files. libjpeg-turbo's SIMD dispatch for x86_64
- * refers to the compressor's SIMD routines as well as the decompressor's, and
- * the linker keeps every function that has unwind data, so without these
- * stand-ins about 150 KB of compressor code and tables would ride along in the
- * program. They are linked ahead of libjpeg, which then never pulls in its own
- * compressor objects. Nothing in the decompressor reaches them; if anything
- * ever did, the program stops at once instead of running on. */
+/* Quillane only decodes JPEG files. libjpeg-turbo's SIMD dispatch refers to
+ * the compressor's SIMD routines as well as the decompressor's, and the
+ * linker keeps them (on x86_64 every function that has unwind data, on i686
+ * the assembler's sections whole), so without these stand-ins about 150 KB of
+ * compressor code and tables would ride along in the program. They are linked
+ * ahead of libjpeg, which then never pulls in its own compressor objects.
+ * Nothing in the decompressor reaches them; if anything ever did, the program
+ * stops at once instead of running on. */
 #include <stdlib.h>
 
 #define QN_ABSENT(name) \
@@ -66,3 +67,32 @@ QN_ABSENT(jsimd_rgb_gray_convert_avx2)
 QN_ABSENT(jsimd_rgb_gray_convert_sse2)
 QN_ABSENT(jsimd_rgb_ycc_convert_avx2)
 QN_ABSENT(jsimd_rgb_ycc_convert_sse2)
+
+#if defined(__i386__)
+/* The 32-bit dispatch also has MMX, 3DNow! and SSE versions. */
+QN_ABSENT(jsimd_convsamp_float_3dnow)
+QN_ABSENT(jsimd_convsamp_float_sse)
+QN_ABSENT(jsimd_convsamp_mmx)
+QN_ABSENT(jsimd_extbgr_gray_convert_mmx)
+QN_ABSENT(jsimd_extbgr_ycc_convert_mmx)
+QN_ABSENT(jsimd_extbgrx_gray_convert_mmx)
+QN_ABSENT(jsimd_extbgrx_ycc_convert_mmx)
+QN_ABSENT(jsimd_extrgb_gray_convert_mmx)
+QN_ABSENT(jsimd_extrgb_ycc_convert_mmx)
+QN_ABSENT(jsimd_extrgbx_gray_convert_mmx)
+QN_ABSENT(jsimd_extrgbx_ycc_convert_mmx)
+QN_ABSENT(jsimd_extxbgr_gray_convert_mmx)
+QN_ABSENT(jsimd_extxbgr_ycc_convert_mmx)
+QN_ABSENT(jsimd_extxrgb_gray_convert_mmx)
+QN_ABSENT(jsimd_extxrgb_ycc_convert_mmx)
+QN_ABSENT(jsimd_fdct_float_3dnow)
+QN_ABSENT(jsimd_fdct_ifast_mmx)
+QN_ABSENT(jsimd_fdct_islow_mmx)
+QN_ABSENT(jsimd_h2v1_downsample_mmx)
+QN_ABSENT(jsimd_h2v2_downsample_mmx)
+QN_ABSENT(jsimd_quantize_float_3dnow)
+QN_ABSENT(jsimd_quantize_float_sse)
+QN_ABSENT(jsimd_quantize_mmx)
+QN_ABSENT(jsimd_rgb_gray_convert_mmx)
+QN_ABSENT(jsimd_rgb_ycc_convert_mmx)
+#endif

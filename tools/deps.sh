@@ -30,7 +30,7 @@ command -v dpkg-query >/dev/null && command -v apt-get >/dev/null \
 
 apt_install cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 \
   wine wine64 xvfb xauth locales nasm dpkg-dev googletest x11-apps imagemagick \
-  clang libclang-rt-14-dev zip fonts-wine ccache
+  clang libclang-rt-14-dev zip unzip fonts-wine ccache
 
 # Wine takes a process's ANSI code page from its locale: 1251, 1252 and 932.
 # They are listed in /etc/locale.gen as well: installing a libc package (wine32

@@ -2,7 +2,8 @@
 # Builds Quillane and starts it under Wine. With a display, on that display;
 # without one, on a private Xvfb: a picture of the main window is saved to
 # build/screenshot.png and the program is closed.
-set -euo pipefail
+set -Eeuo pipefail
+trap 'echo "run: FAILED (exit $?): $BASH_COMMAND" >&2' ERR
 . "$(dirname "$0")/../tools/wine-env.sh"
 qn_built
 build=$QN_BUILD

@@ -59,14 +59,32 @@ qn_xvfb_start() {
   return 1
 }
 
-# $1 = "private" forces a private Xvfb even when a display exists.
+# Arguments: "private" forces a private Xvfb even when a display exists;
+# "i686" makes sure the prefix has its 32-bit half (syswow64), which the
+# 32-bit program and the attrib commands it runs need. A prefix made before
+# Wine's 32-bit half was installed lacks it, and Wine adds it on an update,
+# slowly under emulation (minutes).
 qn_up() {
-  if [ "${1:-}" = private ] || [ -z "${DISPLAY:-}" ]; then qn_xvfb_start; fi
+  local private="" want32="" a
+  for a in "$@"; do
+    case "$a" in private) private=1 ;; i686) want32=1 ;; esac
+  done
+  if [ -n "$private" ] || [ -z "${DISPLAY:-}" ]; then qn_xvfb_start; fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine-env: creating the Wine prefix in $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     "${QN_WINE_RIGHTS[@]}" "$QN_WINE" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
+  fi
+  local wow=$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll
+  if [ -n "$want32" ] && [ ! -f "$wow" ]; then
+    echo "wine-env: adding the 32-bit half to the Wine prefix in $WINEPREFIX"
+    "${QN_WINE_RIGHTS[@]}" "$QN_WINE" wineboot -u >/dev/null 2>&1 || true
+    wineserver -w
+    if [ ! -f "$wow" ]; then
+      echo "wine-env: the Wine prefix still has no 32-bit half (tools/deps.sh i686 installs wine32)" >&2
+      return 1
+    fi
   fi
   # The server opens the files for every Wine program.
   "${QN_WINE_RIGHTS[@]}" wineserver -p

@@ -12,7 +12,7 @@ bool Program::start() {
   SetForegroundWindow(main_);
   HWND folderButton = findChild(main_, "Button", "ПАПКА >>");
   group_ = folderButton ? GetParent(folderButton) : nullptr;
-  WaitForInputIdle(process.pi.hProcess, 10000);
+  WaitForInputIdle(process.pi.hProcess, patient(10000));
   return group_ != nullptr;
 }
 
@@ -111,7 +111,7 @@ bool Program::chooseBackColour(COLORREF c, std::string* warning) {
 
 bool Program::answers() const {
   DWORD_PTR r = 0;
-  return SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &r) != 0;
+  return SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, patient(60000), &r) != 0;
 }
 
 }  // namespace qt

@@ -17,8 +17,11 @@ public:
   RemoteMemory(HWND w, size_t size) : size_(size) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE |
+                               PROCESS_QUERY_INFORMATION, FALSE, pid);
     if (process_) at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+    BOOL wow = FALSE;
+    if (sizeof(void*) == 8 && process_ && IsWow64Process(process_, &wow)) narrow_ = wow != FALSE;
   }
   ~RemoteMemory() {
     if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
@@ -27,6 +30,9 @@ public:
   RemoteMemory(const RemoteMemory&) = delete;
   RemoteMemory& operator=(const RemoteMemory&) = delete;
   bool ok() const { return at_ != nullptr; }
+  // Whether the process is a 32-bit one beside this 64-bit one: it reads
+  // structures in its own layout, with pointers and handles of 4 bytes.
+  bool narrow() const { return narrow_; }
   char* at(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
   bool write(const void* data, size_t n, size_t offset = 0) {
     return n + offset <= size_ && WriteProcessMemory(process_, at(offset), data, n, nullptr);
@@ -39,21 +45,47 @@ private:
   HANDLE process_ = nullptr;
   void* at_ = nullptr;
   size_t size_;
+  bool narrow_ = false;
+};
+
+// TVITEMW as a 32-bit process lays it out.
+struct TvItem32 {
+  UINT mask;
+  DWORD hItem;
+  UINT state, stateMask;
+  DWORD pszText;
+  int cchTextMax, iImage, iSelectedImage, cChildren;
+  DWORD lParam;
 };
 
 // The text of the tree's current item, read through the other process.
 std::string caretText(HWND tree) {
   RemoteMemory mem(tree, sizeof(TVITEMW) + (MAX_PATH + 1) * sizeof(wchar_t));
   if (!mem.ok()) return std::string();
-  TVITEMW item{};
-  item.mask = TVIF_TEXT;
-  item.hItem = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  item.pszText = reinterpret_cast<wchar_t*>(mem.at(sizeof item));
-  item.cchTextMax = MAX_PATH;
-  if (!item.hItem || !mem.write(&item, sizeof item)) return std::string();
-  if (!SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(mem.at()))) return std::string();
+  const size_t textAt = sizeof(TVITEMW);  // after the item in either layout
+  const LRESULT caret = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+  if (!caret) return std::string();
+  bool written;
+  if (mem.narrow()) {
+    TvItem32 item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = DWORD(caret);
+    item.pszText = DWORD(reinterpret_cast<UINT_PTR>(mem.at(textAt)));
+    item.cchTextMax = MAX_PATH;
+    written = mem.write(&item, sizeof item);
+  } else {
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = reinterpret_cast<HTREEITEM>(caret);
+    item.pszText = reinterpret_cast<wchar_t*>(mem.at(textAt));
+    item.cchTextMax = MAX_PATH;
+    written = mem.write(&item, sizeof item);
+  }
+  if (!written || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(mem.at()))) {
+    return std::string();
+  }
   wchar_t text[MAX_PATH + 1] = {0};
-  mem.read(text, MAX_PATH * sizeof(wchar_t), sizeof item);
+  mem.read(text, MAX_PATH * sizeof(wchar_t), textAt);
   return qn::utf8(text);
 }
 }  // namespace

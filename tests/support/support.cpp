@@ -142,7 +142,17 @@ void pump() {
   }
 }
 
+int patient(int timeoutMs) {
+  static const int scale = [] {
+    const char* e = getenv("QN_TIME_SCALE");
+    const int n = e ? atoi(e) : 1;
+    return n > 1 ? n : 1;
+  }();
+  return timeoutMs * scale;
+}
+
 bool waitFor(const std::function<bool()>& cond, int timeoutMs) {
+  timeoutMs = patient(timeoutMs);
   DWORD start = GetTickCount();
   for (;;) {
     pump();
@@ -421,6 +431,7 @@ bool Process::running() const {
 }
 
 DWORD Process::waitExit(int timeoutMs) {
+  timeoutMs = patient(timeoutMs);
   DWORD start = GetTickCount();
   while (running()) {
     if (int(GetTickCount() - start) > timeoutMs) return STILL_ACTIVE;

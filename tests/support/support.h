@@ -44,7 +44,12 @@ std::string iniValue(const std::string& iniPath, const std::string& section,
 
 // Handles sent and posted messages of this thread (timers, dialogs, painting).
 void pump();
-// Pumps until cond() holds or the time runs out (generous limits; never a fixed sleep).
+// A time limit as this run allows it: stretched by the whole number in
+// QN_TIME_SCALE (1 when unset), for a program that runs under emulation and
+// takes many times longer for everything.
+int patient(int timeoutMs);
+// Pumps until cond() holds or the (patient) time runs out (generous limits;
+// never a fixed sleep).
 bool waitFor(const std::function<bool()>& cond, int timeoutMs = 15000);
 
 // The dialog robot: each step runs once, on the next visible dialog window of

@@ -1,0 +1,16 @@
+// GoogleTest's Notification as a manual-reset Windows event (see
+// gtest/internal/custom/gtest-port.h beside this file).
+#include <windows.h>
+
+#include "gtest/internal/custom/gtest-port.h"
+
+namespace testing {
+namespace internal {
+
+Notification::Notification() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+Notification::~Notification() { CloseHandle(event_); }
+void Notification::Notify() { SetEvent(event_); }
+void Notification::WaitForNotification() { WaitForSingleObject(event_, INFINITE); }
+
+}  // namespace internal
+}  // namespace testing

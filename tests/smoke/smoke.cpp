@@ -1,0 +1,53 @@
+// A short road through the program the suite is pointed at (QN_EXE): it
+// starts, a folder is chosen in its folder dialog, a comment typed, Apply
+// writes the keys and marks the folder, Undo takes both back, Exit ends it.
+// The suite runs it against each shipped program; the 32-bit one runs under
+// Wine's 32-bit half, emulated on machines that cannot run 32-bit code, where
+// every step takes many times longer (QN_TIME_SCALE stretches the limits).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "folder/apply_chain.h"
+#include "support/program.h"
+#include "support/recycle_bin.h"
+#include "support/support.h"
+
+TEST(Smoke, StartsAppliesToAFolderUndoesAndEnds) {
+  qt::TempDir dir;
+  const std::string folder = dir.sub("Папка для проверки");
+  const std::string ini = folder + "\\Desktop.ini";
+
+  qt::Program app;
+  ASSERT_TRUE(app.start());
+  HWND apply = app.button("Попрет");
+  HWND undo = app.button("Задняя");
+  HWND comment = app.control("Edit", 10, 220);
+  ASSERT_TRUE(apply && undo && comment);
+
+  ASSERT_TRUE(app.chooseFolder(folder));
+  ASSERT_TRUE(qt::waitFor([&] { return IsWindowEnabled(apply) != FALSE; }));
+  app.clickOn(comment);
+  app.type("Проверка");
+  ASSERT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == "Проверка"; }));
+
+  app.clickOn(apply);
+  ASSERT_TRUE(qt::waitFor([&] { return (qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM) != 0; }, 60000));
+  ASSERT_TRUE(app.answers());
+  EXPECT_EQ(qt::iniValue(ini, ".ShellClassInfo", "InfoTip"), "Проверка");
+  EXPECT_EQ(qt::iniValue(ini, "About", "Made by"), qn::ApplyChain::signature());
+  EXPECT_EQ(qt::attributes(ini) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_HIDDEN));
+  const std::string applied = qt::readFile(ini);
+
+  app.clickOn(undo);
+  ASSERT_TRUE(qt::waitFor([&] { return !qt::fileExists(ini); }, 60000));
+  EXPECT_TRUE(qt::waitFor([&] { return (qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM) == 0; }));
+  const std::vector<qt::TrashEntry> trashed = qt::trashEntriesOf(ini);
+  ASSERT_EQ(trashed.size(), 1u);
+  EXPECT_EQ(qt::readFile(trashed[0].file), applied);
+  qt::dropFromTrash(trashed[0]);
+
+  app.clickOn(app.button("Свалить"));
+  EXPECT_EQ(app.process.waitExit(30000), 0u);
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Checks the functions the program looks up at run time (GetProcAddress through
+# qn::systemFunction) against the lists of what Windows XP's DLLs export:
+#   tools/check-lookups.sh LISTS_DIR [SOURCE_DIR]
+# LISTS_DIR holds <dll>.txt and <dll>.2003-only.txt (the same lists the import
+# check reads). A name missing from its DLL's list, or only on Server 2003,
+# fails; so does a GetProcAddress call of the program's own outside
+# platform/system_library.h, or a lookup whose DLL and name are not two plain
+# string literals, since neither could be checked.
+set -euo pipefail
+lists=$1
+src=${2:-$(cd "$(dirname "$0")/.." && pwd)}
+dirs=(app drives folder platform)
+bad=0
+# The program's own code, each file on one line, so a call broken over lines is seen whole.
+sources=$(cd "$src" && find "${dirs[@]}" -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
+for f in $sources; do
+  [ "$f" = platform/system_library.h ] && continue
+  if grep -q 'GetProcAddress' "$src/$f"; then
+    echo "UNCHECKED GetProcAddress in $f: look functions up with qn::systemFunction"
+    bad=1
+  fi
+done
+checked=0
+while IFS= read -r call; do
+  if [[ "$call" =~ \(\ *\"([A-Za-z0-9_]+)\.dll\"\ *,\ *\"([A-Za-z0-9_]+)\"\ *\)$ ]]; then
+    dll=${BASH_REMATCH[1],,} name=${BASH_REMATCH[2]}
+    checked=$((checked + 1))
+    if [ ! -f "$lists/$dll.txt" ]; then
+      echo "NO LIST  $dll.dll $name"
+      bad=1
+    elif ! grep -qxF "$name" "$lists/$dll.txt"; then
+      echo "NOT ON XP $dll.dll $name"
+      bad=1
+    elif [ -f "$lists/$dll.2003-only.txt" ] && grep -qxF "$name" "$lists/$dll.2003-only.txt"; then
+      echo "NOT ON XP (Server 2003 only) $dll.dll $name"
+      bad=1
+    else
+      echo "ok       $dll.dll $name"
+    fi
+  else
+    echo "UNCHECKED lookup: $call"
+    bad=1
+  fi
+done < <(cd "$src" && for f in $sources; do tr '\n' ' ' < "$f"; echo; done \
+           | grep -oE 'systemFunction<[^;]*;' | grep -oE 'systemFunction<.*>\([^)]*\)' | sed 's/^systemFunction<.*>(/(/')
+if [ "$checked" -eq 0 ]; then
+  echo "no run-time lookup found in ${dirs[*]}: is the source folder right?"
+  bad=1
+fi
+exit $bad
