@@ -92,7 +92,7 @@ TEST(CodePage, EveryTextReadsAsWritten) {
     SCOPED_TRACE(c.text);
     HWND w = qt::findChild(app.main(), c.cls, c.text);
     ASSERT_TRUE(w) << "no " << c.cls << " reads exactly so";
-    if (c.hint) EXPECT_EQ(qt::hintOf(w), c.hint);
+    if (c.hint) { EXPECT_EQ(qt::hintOf(w), c.hint); }
   }
 
   // A message box and its caption.
@@ -220,8 +220,8 @@ TEST(CodePage, WhatDesktopIniCannotHoldIsRefusedWithNothingTouched) {
     HWND tick = qt::findChild(app.group(), "Button", "Диск");
     ASSERT_TRUE(comment && tick);
     ASSERT_TRUE(app.chooseFolder(folder));
-    if (c.picture) ASSERT_TRUE(app.choosePicture(picture));
-    if (c.icon) ASSERT_TRUE(app.chooseIcon(icon));
+    if (c.picture) { ASSERT_TRUE(app.choosePicture(picture)); }
+    if (c.icon) { ASSERT_TRUE(app.chooseIcon(icon)); }
     app.clickOn(comment);
     app.type(c.comment ? "sea 📷" : "sea");
     app.clickOn(tick);
