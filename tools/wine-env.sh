@@ -70,21 +70,25 @@ qn_up() {
     case "$a" in private) private=1 ;; i686) want32=1 ;; esac
   done
   if [ -n "$private" ] || [ -z "${DISPLAY:-}" ]; then qn_xvfb_start; fi
+  local wow=$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll
+  # Wine gives a prefix its 32-bit half only when it makes the prefix (wineboot
+  # -u does not add one), so a prefix made before wine32 was installed, by
+  # tools/run.sh say, is made again; it holds nothing of ours.
+  if [ -n "$want32" ] && [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$wow" ]; then
+    echo "wine-env: the Wine prefix in $WINEPREFIX has no 32-bit half: making it again"
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine-env: creating the Wine prefix in $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     "${QN_WINE_RIGHTS[@]}" "$QN_WINE" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
-  local wow=$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll
   if [ -n "$want32" ] && [ ! -f "$wow" ]; then
-    echo "wine-env: adding the 32-bit half to the Wine prefix in $WINEPREFIX"
-    "${QN_WINE_RIGHTS[@]}" "$QN_WINE" wineboot -u >/dev/null 2>&1 || true
-    wineserver -w
-    if [ ! -f "$wow" ]; then
-      echo "wine-env: the Wine prefix still has no 32-bit half (tools/deps.sh i686 installs wine32)" >&2
-      return 1
-    fi
+    echo "wine-env: the Wine prefix has no 32-bit half (tools/deps.sh i686 installs wine32)" >&2
+    return 1
   fi
   # The server opens the files for every Wine program.
   "${QN_WINE_RIGHTS[@]}" wineserver -p
