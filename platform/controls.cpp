@@ -107,7 +107,7 @@ void GroupBox::paint(HDC dc) {
   GetClientRect(hwnd(), &r);
   FillRect(dc, &r, colour_.get());
   Selected font(dc, fontOf(hwnd()));
-  std::wstring caption = uiText(text());
+  std::wstring caption = wideText();
   SIZE ext{0, 0};
   GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &ext);
   if (ext.cy == 0) {
@@ -148,7 +148,7 @@ void Label::paint(HDC dc) {
   UINT align = settings_.align == LabelSettings::Align::Right    ? DT_RIGHT
                : settings_.align == LabelSettings::Align::Centre ? DT_CENTER
                                                                  : DT_LEFT;
-  std::wstring caption = uiText(text());
+  std::wstring caption = wideText();
   DrawTextW(dc, caption.c_str(), int(caption.size()), &r, align | DT_NOPREFIX | DT_EXPANDTABS);
 }
 
@@ -466,7 +466,7 @@ bool FlatButton::onDrawItem(const DRAWITEMSTRUCT& d) {
   }
 
   Selected font(dc, fontOf(hwnd()));
-  std::wstring caption = uiText(text());
+  std::wstring caption = wideText();
   SIZE ext{0, 0};
   if (!caption.empty()) GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &ext);
 

@@ -145,12 +145,18 @@ void Window::setText(const std::string& s) {
   if (hwnd_) SetWindowTextW(hwnd_, uiText(s).c_str());
 }
 
-std::string Window::text() const {
-  if (!hwnd_) return std::string();
+std::wstring Window::wideText() const {
+  if (!hwnd_) return std::wstring();
   int n = GetWindowTextLengthW(hwnd_);
   std::wstring s(size_t(n) + 1, L'\0');
   n = GetWindowTextW(hwnd_, &s[0], n + 1);
-  return utf8(s.c_str(), n > 0 ? n : 0);
+  s.resize(n > 0 ? size_t(n) : 0);
+  return s;
+}
+
+std::string Window::text() const {
+  const std::wstring s = wideText();
+  return utf8(s.c_str(), int(s.size()));
 }
 
 void Window::setBounds(int x, int y, int w, int h) {

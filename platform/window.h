@@ -31,6 +31,8 @@ public:
 
   void setText(const std::string& s);
   std::string text() const;
+  // The text as the window holds it, for paint code: no round trip through UTF-8.
+  std::wstring wideText() const;
   void setBounds(int x, int y, int w, int h);
   void setVisible(bool visible);
   void setEnabled(bool enabled);
