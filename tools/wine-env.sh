@@ -25,6 +25,25 @@ qn_env() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
   export QN_WINE
+  qn_guest_base
+}
+
+# Where 32-bit programs run under qemu-user (tools/deps.sh), qemu keeps a
+# 32-bit process's memory at an offset in its host process (its guest base),
+# while the wineserver reads and writes another process's memory at the
+# addresses that process itself uses: ReadProcessMemory and WriteProcessMemory
+# on a 32-bit program land that offset away from where it looks. The offset is
+# pinned here (qemu reads QEMU_GUEST_BASE) and told to the tests (QN_GUEST_BASE),
+# which drive the program's dialogs through its memory. At least the kernel's
+# lowest mapping address; qemu cannot use 0.
+qn_guest_base() {
+  local entry=/proc/sys/fs/binfmt_misc/qemu-i386 low
+  unset QEMU_GUEST_BASE QN_GUEST_BASE
+  [ -r "$entry" ] && grep -qx enabled "$entry" || return 0
+  low=$(cat /proc/sys/vm/mmap_min_addr 2>/dev/null || echo 0)
+  [ "$low" -ge 65536 ] 2>/dev/null || low=65536
+  low=$(( (low + 65535) / 65536 * 65536 ))
+  export QEMU_GUEST_BASE=$(printf '0x%x' "$low") QN_GUEST_BASE=$(printf '0x%x' "$low")
 }
 
 # Root writes any file whatever its permissions, where Windows refuses to

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/wide_text.h"
@@ -22,6 +23,7 @@ public:
     if (process_) at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
     BOOL wow = FALSE;
     if (sizeof(void*) == 8 && process_ && IsWow64Process(process_, &wow)) narrow_ = wow != FALSE;
+    if (narrow_) shift_ = guestBase();
   }
   ~RemoteMemory() {
     if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
@@ -35,17 +37,27 @@ public:
   bool narrow() const { return narrow_; }
   char* at(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
   bool write(const void* data, size_t n, size_t offset = 0) {
-    return n + offset <= size_ && WriteProcessMemory(process_, at(offset), data, n, nullptr);
+    return n + offset <= size_ && WriteProcessMemory(process_, host(offset), data, n, nullptr);
   }
   bool read(void* data, size_t n, size_t offset = 0) const {
-    return n + offset <= size_ && ReadProcessMemory(process_, at(offset), data, n, nullptr);
+    return n + offset <= size_ && ReadProcessMemory(process_, host(offset), data, n, nullptr);
   }
 
 private:
+  // Where a 32-bit process runs under qemu-user (tools/wine-env.sh), its
+  // memory lies QN_GUEST_BASE further on in the process the wineserver reads
+  // and writes; messages still carry the address the process itself uses.
+  static uintptr_t guestBase() {
+    const char* e = getenv("QN_GUEST_BASE");
+    return e ? uintptr_t(strtoull(e, nullptr, 0)) : 0;
+  }
+  char* host(size_t offset) const { return at(offset) + shift_; }
+
   HANDLE process_ = nullptr;
   void* at_ = nullptr;
   size_t size_;
   bool narrow_ = false;
+  uintptr_t shift_ = 0;
 };
 
 // TVITEMW as a 32-bit process lays it out.
