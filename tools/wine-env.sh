@@ -23,7 +23,10 @@ qn_env() {
   export WINEARCH=win64
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+  # For Wine, not for this shell: a shell started before tools/deps.sh made the
+  # locale cannot take it up (the C library remembers it had none) and would
+  # warn here, though every program started from now on gets it.
+  export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 2>/dev/null
   export QN_WINE
   qn_guest_base
 }
