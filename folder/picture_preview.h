@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "folder/picture_decode.h"
+#include "platform/picture_decode.h"
 #include "platform/controls.h"
 #include "platform/forms.h"
 #include "platform/handles.h"

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "folder/picture_decode.h"
+#include "platform/picture_decode.h"
 
 // The check that stands before the system's bitmap loader: it is given only the
 // file's first bytes (in a buffer of their own, so a read past them is caught)

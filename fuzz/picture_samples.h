@@ -12,7 +12,7 @@
 
 #include <jpeglib.h>
 
-#include "folder/picture_decode.h"
+#include "platform/picture_decode.h"
 
 namespace qn::samples {
 

@@ -53,10 +53,10 @@ stale() {
   for f in "$@"; do [ "$f" -nt "$target" ] && return 0; done
   return 1
 }
-headers=("$root/folder/picture_decode.h" "$root/platform/pixels.h" "$root/platform/geometry.h"
+headers=("$root/platform/picture_decode.h" "$root/platform/pixels.h" "$root/platform/geometry.h"
          "$fuzz/fuzz_decoder.h" "$fuzz/picture_samples.h" "$libjpeg")
 objects=()
-for unit in folder/picture_decode folder/jpeg_decode platform/pixels platform/geometry; do
+for unit in platform/picture_decode platform/jpeg_decode platform/pixels platform/geometry; do
   obj=$out/obj/$(basename "$unit").o
   if stale "$obj" "$root/$unit.cpp" "${headers[@]}"; then
     "${cxx[@]}" -fsanitize=fuzzer-no-link -c "$root/$unit.cpp" -o "$obj"

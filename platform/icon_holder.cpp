@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "folder/picture_decode.h"
+#include "platform/picture_decode.h"
 #include "platform/wide_text.h"
 
 namespace {

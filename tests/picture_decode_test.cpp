@@ -1,6 +1,6 @@
 // The preview's decoders on small files made here with known pixels, on damaged
 // files and on headers that lie about their size.
-#include "folder/picture_decode.h"
+#include "platform/picture_decode.h"
 
 #include <gtest/gtest.h>
 

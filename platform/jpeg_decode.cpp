@@ -4,7 +4,7 @@
 // target's rows. libjpeg reports a fatal error by calling error_exit, which by
 // default ends the process; here it jumps back so that a damaged file costs only
 // its picture (or the part after the damage).
-#include "folder/picture_decode.h"
+#include "platform/picture_decode.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 // picks a decoder. Every size read from a file is checked in 64 bits against
 // the data that is really there before it is used: these files come from
 // anywhere.
-#include "folder/picture_decode.h"
+#include "platform/picture_decode.h"
 
 #include <algorithm>
 #include <climits>
