@@ -35,12 +35,12 @@ foreach(lib spng zlib)
   endif()
 endforeach()
 add_library(qn_spng STATIC
-  ${qn_spng_src}/spng/spng.c
+  ${qn_spng_src}/spng/spng.c ${CMAKE_SOURCE_DIR}/platform/spng_pow.c
   ${qn_zlib_src}/adler32.c ${qn_zlib_src}/crc32.c ${qn_zlib_src}/inffast.c
   ${qn_zlib_src}/inflate.c ${qn_zlib_src}/inftrees.c ${qn_zlib_src}/zutil.c
   ${qn_zlib_src}/deflate.c ${qn_zlib_src}/trees.c ${qn_zlib_src}/compress.c)
 target_include_directories(qn_spng SYSTEM PUBLIC ${qn_spng_src}/spng ${qn_zlib_src})
-target_compile_definitions(qn_spng PUBLIC SPNG_STATIC PRIVATE SPNG_DISABLE_OPT)
+target_compile_definitions(qn_spng PUBLIC SPNG_STATIC PRIVATE SPNG_DISABLE_OPT pow=qn_spng_pow)
 # Their own code, their own warnings: not ours to mend. Without unwind tables:
 # MinGW's 64-bit linker script keeps every function's unwind entry, and with
 # it the function, so unused code is never dropped; these C functions never
