@@ -68,9 +68,10 @@ std::vector<uint8_t> readAll(const std::string& path) {
   return bytes;
 }
 
-// What a program that only decodes would do: read the file, decode it at full
-// size in colour into one buffer, in libjpeg's own RGB.
-void bareDecode(const std::string& path) {
+// What a program that only decodes would do: read the file, decode it in
+// colour into one buffer, in libjpeg's own RGB, at full size or at an eighth
+// (libjpeg's smallest scale, the one a 12 MP picture needs for the view).
+void bareDecode(const std::string& path, unsigned eighths = 8) {
   const std::vector<uint8_t> file = readAll(path);
   jpeg_decompress_struct cinfo{};
   jpeg_error_mgr err;
@@ -79,6 +80,8 @@ void bareDecode(const std::string& path) {
   jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_RGB;
+  cinfo.scale_num = eighths;
+  cinfo.scale_denom = 8;
   jpeg_start_decompress(&cinfo);
   const size_t stride = size_t(cinfo.output_width) * cinfo.output_components;
   std::vector<uint8_t> pixels(stride * cinfo.output_height);
@@ -197,6 +200,7 @@ struct Case {
   std::function<std::vector<uint8_t>(int, int)> make;
   bool jpeg;             // the bare operation is a decode, not only the reading
   const char* target;    // of the time ratio; null: none set
+  const char* scaledTarget = nullptr;  // of the ratio to a bare decode at an eighth
 };
 
 void compare(const Case& c, const std::string& folder, const std::string& small, int runs) {
@@ -212,7 +216,7 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
     if (c.jpeg) bareDecode(path);
     else readAll(path);
   };
-  std::vector<double> bareMs, fresh, again, tiny;
+  std::vector<double> bareMs, scaledMs, fresh, again, tiny;
   {
     Window window;
     window.show(path);  // also warms the file cache and the code
@@ -226,6 +230,11 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
       double start = bench::nowMs();
       bare();
       bareMs.push_back(bench::nowMs() - start);
+      if (c.jpeg) {
+        start = bench::nowMs();
+        bareDecode(path, 1);
+        scaledMs.push_back(bench::nowMs() - start);
+      }
       // The view holds a picture of another size: the new one takes fresh memory.
       tiny.push_back(window.show(small));
       fresh.push_back(window.show(path));
@@ -239,6 +248,13 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
   std::printf("  %-44s median %7.1f ms  ratio %.3f", "doPreview, after a picture of another size", f, f / b);
   if (c.target) std::printf(" (target at most %s)", c.target);
   std::printf("\n  %-44s median %7.1f ms  ratio %.3f\n", "doPreview, the same picture again", a, a / b);
+  if (c.jpeg) {
+    const double s = bench::median(scaledMs);
+    std::printf("  %-44s median %7.1f ms; doPreview against it: %.3f, again %.3f", "bare libjpeg-turbo decode at 1/8", s,
+                f / s, a / s);
+    if (c.scaledTarget) std::printf(" (target at most %s)", c.scaledTarget);
+    std::printf("\n");
+  }
   // What showing any picture costs: the window's growth and repaint.
   std::printf("  %-44s median %7.1f ms\n", "doPreview of a 64 x 48 JPEG", bench::median(tiny));
 
@@ -275,14 +291,14 @@ int main(int argc, char** argv) {
   using qn::samples::JpegKind;
   const Case cases[] = {
       {"Baseline JPEG", "baseline.jpg", 4000, 3000,
-       [](int w, int h) { return jpegOf(w, h, JpegKind::Baseline); }, true, "0.35"},
+       [](int w, int h) { return jpegOf(w, h, JpegKind::Baseline); }, true, "0.35", "1.15"},
       {"Progressive JPEG", "progressive.jpg", 4000, 3000,
-       [](int w, int h) { return jpegOf(w, h, JpegKind::Progressive); }, true, nullptr},
+       [](int w, int h) { return jpegOf(w, h, JpegKind::Progressive); }, true, "0.35"},
       {"Baseline JPEG", "large.jpg", 8000, 6000,
        [](int w, int h) { return jpegOf(w, h, JpegKind::Baseline); }, true, "0.35"},
       {"Bitmap, 24 bits", "photo.bmp", 4000, 3000,
        [](int w, int h) { return qn::samples::bmp(w, h, scenery(w, h)); }, false, nullptr},
-      {"PCX, 8 bits x 3 planes", "photo.pcx", 4000, 3000, pcxPhoto, false, nullptr},
+      {"PCX, 8 bits x 3 planes", "photo.pcx", 4000, 3000, pcxPhoto, false, "1.2"},
   };
   for (const Case& c : cases) compare(c, folder, small, runs);
   DeleteFileA(small.c_str());

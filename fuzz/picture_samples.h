@@ -295,8 +295,11 @@ enum class JpegKind { Baseline, Progressive, Arithmetic, Restarts, Grey, Cmyk, Y
 // colour(x, y) gives 0xRRGGBB; a grey file takes its red part. CMYK files are
 // written as Photoshop does, inverted (255 = no ink) under an Adobe marker: the
 // stored values (R, G, B, 255) mean that very colour.
+// `adjust`, when given, changes the compressor's settings last (sampling,
+// a scan script of its own).
 inline Bytes jpeg(int width, int height, const std::function<uint32_t(int, int)>& colour,
-                  JpegKind kind = JpegKind::Baseline, int quality = 95) {
+                  JpegKind kind = JpegKind::Baseline, int quality = 95,
+                  const std::function<void(jpeg_compress_struct&)>& adjust = {}) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -316,6 +319,7 @@ inline Bytes jpeg(int width, int height, const std::function<uint32_t(int, int)>
   if (kind == JpegKind::Progressive) jpeg_simple_progression(&c);
   if (kind == JpegKind::Arithmetic) c.arith_code = TRUE;
   if (kind == JpegKind::Restarts) c.restart_interval = 1;
+  if (adjust) adjust(c);
   jpeg_start_compress(&c, TRUE);
   std::vector<JSAMPLE> row(size_t(width) * c.input_components);
   for (int y = 0; y < height; ++y) {

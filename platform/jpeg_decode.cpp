@@ -11,15 +11,15 @@
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h wants FILE and size_t declared before it
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include <jpeglib.h>
 
 namespace qn {
 namespace {
 
-// A usual progressive file has about ten scans. Each scan makes libjpeg go over
-// the whole picture again, so a crafted file of thousands of tiny scans would
-// keep the window busy for minutes; it is given up instead.
+// More scans than any writer makes (see readScans).
 constexpr int kMaxScans = 256;
 
 // libjpeg's own working memory, beside the picture: progressive files keep all
@@ -57,16 +57,14 @@ void jumpBack(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorTrap*>(cinfo->
 // make of the rest; nobody is there to read them.
 void stayQuiet(j_common_ptr) {}
 
-void limitScans(j_common_ptr cinfo) {
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
-    (*cinfo->err->error_exit)(cinfo);
-}
-
 // What survives a jump out of libjpeg: volatile, because it changes between
 // setjmp and longjmp.
 struct Decoded {
   uint32_t* volatile pixels = nullptr;
   volatile JDIMENSION width = 0, height = 0, rows = 0;
+  // Of a file of several scans: how far its complete scans reach (0: none yet).
+  volatile size_t scansEnd = 0;
+  volatile bool tooManyScans = false;
 };
 
 // libjpeg leaves CMYK as it is in the file. Photoshop, which writes nearly all
@@ -100,6 +98,246 @@ uint64_t coefficientBytes(j_decompress_ptr cinfo) {
   return bytes;
 }
 
+// The natural position (row * 8 + column) of each coefficient in the order a
+// scan's spectral band counts them, which is also the order of coef_bits.
+constexpr uint8_t kZigzag[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// The frequencies (bit i: row or column i of a block) that libjpeg's inverse
+// DCT reads to make n x n pixels of a block: its reduced 2 x 2 and 4 x 4 ones
+// take the odd frequencies up to 7 as well, its other reduced sizes the first
+// n, and 1 x 1 the DC value alone.
+unsigned frequenciesRead(int n) {
+  switch (n) {
+    case 1: return 0x01;
+    case 2: return 0xAB;  // 0, 1, 3, 5, 7
+    case 4: return 0xEF;  // all but 4
+    default: return n >= 8 ? 0xFF : (1u << n) - 1;
+  }
+}
+
+int horizontalScale(const jpeg_component_info& c) {
+#if JPEG_LIB_VERSION >= 70
+  return c.DCT_h_scaled_size;
+#else
+  return c.DCT_scaled_size;
+#endif
+}
+int verticalScale(const jpeg_component_info& c) {
+#if JPEG_LIB_VERSION >= 70
+  return c.DCT_v_scaled_size;
+#else
+  return c.DCT_scaled_size;
+#endif
+}
+
+// Whether a progressive file's scans so far have given every bit of every
+// coefficient that the output at the chosen scale reads. Valid between scans:
+// libjpeg marks a scan's coefficients when it starts the scan.
+bool coefficientsReadComplete(j_decompress_ptr cinfo) {
+  if (!cinfo->progressive_mode || cinfo->coef_bits == nullptr) return false;
+  for (int ci = 0; ci < cinfo->num_components; ++ci) {
+    const jpeg_component_info& c = cinfo->comp_info[ci];
+    const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
+    for (int z = 0; z < 64; ++z) {
+      const unsigned k = kZigzag[z];
+      if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1) && cinfo->coef_bits[ci][z] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// Where the coded data of the scan libjpeg just finished ends in the file: its
+// entropy decoder stops reading at the marker after it, having taken the
+// marker's two bytes when it met it.
+size_t scanEnd(j_decompress_ptr cinfo, const uint8_t* data, size_t length) {
+  const JOCTET* next = cinfo->src->next_input_byte;
+  if (next < data || next > data + length) return length;  // at the end of the data
+  const size_t at = size_t(next - data);
+  return cinfo->unread_marker != 0 && at >= 2 ? at - 2 : at;
+}
+
+// A scan of the file: where its header starts, where its coded data ends
+// (at the next marker that is no restart), and what it carries.
+struct Scan {
+  size_t begin = 0, end = 0;
+  uint8_t components[4] = {};  // component ids
+  int count = 0;
+  int bandStart = 0, bandEnd = 0;
+};
+
+// The scans of the file, found by their markers; coded data is passed over
+// with memchr, so this costs little beside decoding.
+void findScans(const uint8_t* d, size_t size, std::vector<Scan>& scans) {
+  size_t i = 2;
+  while (i + 4 <= size && scans.size() <= size_t(kMaxScans)) {
+    if (d[i] != 0xFF) return;
+    const uint8_t m = d[i + 1];
+    if (m == 0xFF) {  // fill before a marker
+      ++i;
+      continue;
+    }
+    if (m == 0xD9) return;
+    const size_t length = size_t(d[i + 2]) << 8 | d[i + 3];
+    if (length < 2 || i + 2 + length > size) return;
+    if (m != 0xDA) {
+      i += 2 + length;
+      continue;
+    }
+    Scan scan;
+    scan.begin = i;
+    scan.count = d[i + 4];
+    if (scan.count < 1 || scan.count > 4 || length != size_t(6 + 2 * scan.count)) return;
+    for (int c = 0; c < scan.count; ++c) scan.components[c] = d[i + 5 + 2 * c];
+    scan.bandStart = d[i + 5 + 2 * scan.count];
+    scan.bandEnd = d[i + 6 + 2 * scan.count];
+    size_t at = i + 2 + length;
+    for (;;) {
+      const void* ff = at < size ? std::memchr(d + at, 0xFF, size - at) : nullptr;
+      if (ff == nullptr) {
+        at = size;
+        break;
+      }
+      at = size_t(static_cast<const uint8_t*>(ff) - d);
+      if (at + 1 >= size) {
+        at = size;
+        break;
+      }
+      const uint8_t next = d[at + 1];
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) at += 2;  // a stuffed byte, a restart
+      else if (next == 0xFF) ++at;
+      else break;
+    }
+    scan.end = at;
+    scans.push_back(scan);
+    i = at;
+  }
+}
+
+// Whether the output at the chosen scale reads any coefficient the scan
+// carries.
+bool scanIsRead(j_decompress_ptr cinfo, const Scan& scan) {
+  for (int s = 0; s < scan.count; ++s) {
+    for (int ci = 0; ci < cinfo->num_components; ++ci) {
+      const jpeg_component_info& c = cinfo->comp_info[ci];
+      if (c.component_id != scan.components[s]) continue;
+      const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
+      for (int z = std::max(scan.bandStart, 0); z <= std::min(scan.bandEnd, 63); ++z) {
+        const unsigned k = kZigzag[z];
+        if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// libjpeg's input with the scans that the output does not read left out, as
+// if the file had never had them. libjpeg takes what a progressive file
+// lacks as zero, and the output does not read those coefficients, so the
+// picture is the same; only the scans' decoding is saved (at an eighth of the
+// size, the AC scans of every component whose blocks come out as one pixel:
+// nearly all of a photograph's file).
+struct KeptBytes {
+  jpeg_source_mgr mgr;  // first: libjpeg's pointer to it is a pointer to this
+  const uint8_t* data = nullptr;
+  std::vector<std::pair<size_t, size_t>> pieces;  // what is read, in order
+  size_t next = 0;
+};
+
+boolean nextPiece(j_decompress_ptr cinfo) {
+  KeptBytes& kept = *reinterpret_cast<KeptBytes*>(cinfo->src);
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  // libjpeg takes what it is handed as at least one byte.
+  while (kept.next < kept.pieces.size() && kept.pieces[kept.next].first >= kept.pieces[kept.next].second) ++kept.next;
+  if (kept.next < kept.pieces.size()) {
+    const auto& piece = kept.pieces[kept.next++];
+    kept.mgr.next_input_byte = kept.data + piece.first;
+    kept.mgr.bytes_in_buffer = piece.second - piece.first;
+  } else {  // as libjpeg's own memory source does at the end of the data
+    kept.mgr.next_input_byte = kEnd;
+    kept.mgr.bytes_in_buffer = 2;
+  }
+  return TRUE;
+}
+
+void skipBytes(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr& src = *cinfo->src;
+  while (count > 0 && size_t(count) > src.bytes_in_buffer) {
+    count -= long(src.bytes_in_buffer);
+    nextPiece(cinfo);
+  }
+  if (count > 0) {
+    src.next_input_byte += count;
+    src.bytes_in_buffer -= size_t(count);
+  }
+}
+
+void noSourceWork(j_decompress_ptr) {}
+
+// After the header: the rest of the file goes to libjpeg without the scans
+// the output does not read. The first scan, whose header libjpeg has read,
+// always stays.
+void leaveOutUnreadScans(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBytes& kept) {
+  if (!cinfo->progressive_mode) return;
+  const JOCTET* next = cinfo->src->next_input_byte;
+  if (next < data || next > data + length) return;
+  size_t from = size_t(next - data);
+  try {
+    std::vector<Scan> scans;
+    findScans(data, length, scans);
+    for (size_t i = 1; i < scans.size(); ++i) {
+      if (scans[i].begin < from || scanIsRead(cinfo, scans[i])) continue;
+      kept.pieces.emplace_back(from, scans[i].begin);
+      from = scans[i].end;
+    }
+    if (kept.pieces.empty()) return;
+    kept.pieces.emplace_back(from, length);
+  } catch (const std::bad_alloc&) {
+    return;  // libjpeg gets every scan
+  }
+  kept.data = data;
+  kept.mgr.init_source = noSourceWork;
+  kept.mgr.term_source = noSourceWork;
+  kept.mgr.fill_input_buffer = nextPiece;
+  kept.mgr.skip_input_data = skipBytes;
+  kept.mgr.resync_to_restart = jpeg_resync_to_restart;
+  cinfo->src = &kept.mgr;
+  nextPiece(cinfo);
+}
+
+// Reads the scans of a file of several scans into libjpeg's coefficients and
+// starts the output of what they give. A progressive file stops as soon as
+// the coefficients the scale reads are complete: at an eighth of the size the
+// DC scans alone, which come first in usual files, so the much larger AC
+// scans are never decoded. The pixels are those a decode of every scan gives.
+void readScans(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBytes& kept, Decoded& done) {
+  leaveOutUnreadScans(cinfo, data, length, kept);
+  bool complete = false;
+  for (;;) {
+    const int got = jpeg_consume_input(cinfo);
+    if (got == JPEG_SUSPENDED || got == JPEG_REACHED_EOI) break;
+    if (got == JPEG_SCAN_COMPLETED) {
+      done.scansEnd = scanEnd(cinfo, data, length);
+      if ((complete = coefficientsReadComplete(cinfo))) break;
+    }
+    // A usual progressive file has about ten scans. Each scan makes libjpeg
+    // go over the whole picture again, so a crafted file of thousands of tiny
+    // scans would keep the window busy for minutes; it is given up instead.
+    if (cinfo->input_scan_number > kMaxScans) {
+      done.tooManyScans = true;
+      (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
+    }
+  }
+  // Block smoothing guesses missing coefficients (the DC values too, while no
+  // AC value has come) from the neighbouring blocks: right for a file cut
+  // short, as a whole decode of it does, but where the scale's coefficients
+  // are all there it would only make the picture differ from a whole decode.
+  cinfo->do_block_smoothing = complete ? FALSE : TRUE;
+  jpeg_start_output(cinfo, cinfo->input_scan_number);
+}
+
 // Whether libjpeg's entropy decoder has met a marker it will not read on from:
 // the scan's coded data is over, and what follows it is made up. A restart
 // marker is read at the next restart boundary, so it ends nothing in a stream
@@ -111,7 +349,8 @@ bool codedDataEnded(j_decompress_ptr cinfo) {
 }
 
 // Runs until the last row or until libjpeg jumps out; `done` tells how far it got.
-void readRows(j_decompress_ptr cinfo, PixelTarget& out, Decoded& done) {
+void readRows(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBytes& kept, PixelTarget& out,
+              Decoded& done) {
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return;
   // Both are 4 bytes a pixel, so every row goes straight into the target.
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -138,7 +377,10 @@ void readRows(j_decompress_ptr cinfo, PixelTarget& out, Decoded& done) {
   done.width = width;
   done.height = JDIMENSION(picture.height);
   done.pixels = picture.pixels;
+  const bool oneScan = !jpeg_has_multiple_scans(cinfo);
+  cinfo->buffered_image = oneScan ? FALSE : TRUE;
   jpeg_start_decompress(cinfo);
+  if (!oneScan) readScans(cinfo, data, length, kept, done);
   const bool inverted = cinfo->saw_Adobe_marker;
   // Rows that are not kept whole go through a row of libjpeg's own, freed with
   // it whichever way the decoding ends.
@@ -150,9 +392,8 @@ void readRows(j_decompress_ptr cinfo, PixelTarget& out, Decoded& done) {
   // short, or a header claiming far more than the file holds) has libjpeg
   // make up every row after the end. The rows around the end still show; the
   // rest are left black, so the work follows the file and not the claim.
-  // (Files of several scans are read whole before the first row, their work
-  // bounded by the memory libjpeg may take.)
-  const bool oneScan = !jpeg_has_multiple_scans(cinfo);
+  // (Files of several scans are read before the first row, their work
+  // bounded by the memory libjpeg may take and the number of scans.)
   const JDIMENSION band = JDIMENSION(cinfo->max_v_samp_factor * cinfo->min_DCT_scaled_size);
   JDIMENSION stopAt = cinfo->output_height;
   while (cinfo->output_scanline < stopAt) {
@@ -198,6 +439,24 @@ size_t lengthWithoutCutSegment(const uint8_t* d, size_t size) {
   return size;
 }
 
+// One attempt on the first `length` bytes of the file; `done` tells how far
+// it got, whichever way it ended.
+void decodeOnce(const uint8_t* data, size_t length, PixelTarget& out, size_t fileSize, Decoded& done) {
+  jpeg_decompress_struct cinfo{};  // zeroed: jpeg_destroy_decompress must find no stale pointers
+  ErrorTrap trap;
+  KeptBytes kept;  // here, not in readRows: libjpeg's jump out passes over that frame
+  cinfo.err = jpeg_std_error(&trap.mgr);
+  trap.mgr.error_exit = jumpBack;
+  trap.mgr.output_message = stayQuiet;
+  if (setjmp(trap.jump) == 0) {
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = workMemory(out, fileSize);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
+    readRows(&cinfo, data, length, kept, out, done);
+  }
+  jpeg_destroy_decompress(&cinfo);
+}
+
 }  // namespace
 
 // Returns true when at least one row was decoded. Rows after the point where a
@@ -205,22 +464,16 @@ size_t lengthWithoutCutSegment(const uint8_t* d, size_t size) {
 // file ended, are black.
 bool decodeJpeg(const uint8_t* data, size_t size, PixelTarget& out) {
   if (data == nullptr || size == 0 || size > ULONG_MAX) return false;
-  jpeg_decompress_struct cinfo{};  // zeroed: jpeg_destroy_decompress must find no stale pointers
-  ErrorTrap trap;
-  jpeg_progress_mgr progress;
-  Decoded done;
-  cinfo.err = jpeg_std_error(&trap.mgr);
-  trap.mgr.error_exit = jumpBack;
-  trap.mgr.output_message = stayQuiet;
-  if (setjmp(trap.jump) == 0) {
-    jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = workMemory(out, size);
-    progress.progress_monitor = limitScans;
-    cinfo.progress = &progress;
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(lengthWithoutCutSegment(data, size)));
-    readRows(&cinfo, out, done);
-  }
-  jpeg_destroy_decompress(&cinfo);
+  const size_t length = lengthWithoutCutSegment(data, size);
+  Decoded first, again;
+  decodeOnce(data, length, out, size, first);
+  // A scan that libjpeg refuses outright (a broken scan header, a table it
+  // cannot use) ends the decoding before any row. What the scans before it
+  // gave still shows: the file is read again up to the end of the last scan
+  // that was whole, where libjpeg sees an early end.
+  const bool retry = first.rows == 0 && !first.tooManyScans && first.scansEnd > 0 && first.scansEnd < length;
+  if (retry) decodeOnce(data, first.scansEnd, out, size, again);
+  const Decoded& done = retry ? again : first;
   if (done.pixels != nullptr && done.rows < done.height) {
     const size_t from = size_t(done.rows) * done.width;
     std::memset(done.pixels + from, 0, (size_t(done.height) * done.width - from) * 4);

@@ -124,52 +124,83 @@ constexpr size_t kPcxPaletteTail = 769;  // marker byte 12, then 256 x RGB
 // a run go on across the end of a plane or a line, so runs are not cut there.
 // Past the end of the data every byte reads as 0, so a truncated file still
 // gives its picture with the missing rows in colour 0.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "PcxRuns::skip reads the bytes of a word from its low end");
+
 class PcxRuns {
  public:
   PcxRuns(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
 
   void read(uint8_t* dst, size_t n) {
+    const size_t first = std::min(n, left_);  // the rest of a run begun before
+    std::memset(dst, value_, first);
+    dst += first;
+    n -= first;
+    left_ -= first;
+    const uint8_t* p = p_;
     while (n > 0) {
-      if (left_ == 0 && !nextRun()) {
-        std::memset(dst, 0, n);
-        return;
+      if (p == end_) break;
+      const uint8_t b = *p++;
+      if (b < 0xC0) {  // a byte of its own
+        *dst++ = b;
+        --n;
+        continue;
       }
-      const size_t take = std::min(n, left_);
-      std::memset(dst, value_, take);
+      if (p == end_) break;  // a count with no value byte after it
+      const uint8_t value = *p++;
+      const size_t count = b & 0x3F;
+      const size_t take = std::min(n, count);
+      std::memset(dst, value, take);
       dst += take;
       n -= take;
-      left_ -= take;
+      value_ = value;
+      left_ = count - take;
     }
+    p_ = p;
+    std::memset(dst, 0, n);
   }
 
-  // Passes over the padding at the end of a plane without storing it; the cost
-  // follows the coded data, not the padding a header claims.
+  // Passes over lines that are not kept, and the padding at the end of a
+  // plane, without storing them; the cost follows the coded data, not the
+  // padding a header claims. Nearly every byte of a large picture comes
+  // through here, so it is kept to a byte test and a count.
   void skip(size_t n) {
-    while (n > 0) {
-      if (left_ == 0 && !nextRun()) return;
-      const size_t take = std::min(n, left_);
-      n -= take;
-      left_ -= take;
+    const size_t first = std::min(n, left_);
+    n -= first;
+    left_ -= first;
+    const uint8_t* p = p_;
+    const uint8_t* const end = end_;
+    while (n > 0 && p != end) {
+      // Eight bytes at once: those before the first count byte among them (a
+      // byte with both top bits set) are bytes of their own.
+      if (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t counts = w & (w << 1) & 0x8080808080808080u;
+        const size_t plain = counts ? size_t(__builtin_ctzll(counts)) / 8 : 8;
+        if (plain >= n) {
+          p += n;
+          n = 0;
+          break;
+        }
+        p += plain;
+        n -= plain;
+        if (!counts) continue;
+      }
+      const uint8_t b = *p++;
+      if (b < 0xC0) {
+        --n;
+        continue;
+      }
+      if (p == end) break;  // a count with no value byte after it
+      value_ = *p++;
+      const size_t count = b & 0x3F;
+      left_ = count > n ? count - n : 0;
+      n -= std::min(n, count);
     }
+    p_ = p;
   }
 
  private:
-  bool nextRun() {
-    while (p_ < end_) {
-      const uint8_t b = *p_++;
-      if ((b & 0xC0) != 0xC0) {
-        value_ = b;
-        left_ = 1;
-        return true;
-      }
-      if (p_ == end_) return false;  // a count with no value byte after it
-      value_ = *p_++;
-      left_ = b & 0x3F;
-      if (left_ > 0) return true;
-    }
-    return false;
-  }
-
   const uint8_t* p_;
   const uint8_t* end_;
   uint8_t value_ = 0;

@@ -694,25 +694,30 @@ TEST(Jpeg, HugeHeaderGivesNoPicture) {
   }
 }
 
-TEST(Jpeg, ProgressiveFileWithABrokenScanGivesNoPicture) {
+TEST(Jpeg, ProgressiveFileWithABrokenScanShowsTheScansBeforeIt) {
   Bytes file = samples::jpeg(32, 32, blocks, JpegKind::Progressive);
   const std::vector<size_t> scans = markers(file, 0xDA);
   ASSERT_GT(scans.size(), 3u);
   const size_t s = scans[3];
+  const Bytes before(file.begin(), file.begin() + s);
   const size_t spectral = s + 5 + 2 * file[s + 4];  // after the component list: Ss, Se
-  file[spectral] = 40, file[spectral + 1] = 20;  // a band that ends before it starts
-  DirtyTarget out;
-  EXPECT_FALSE(decodeJpeg(file.data(), file.size(), out));
+  file[spectral + 1] = 64;  // a band past the last coefficient
+  DirtyTarget broken, cut;
+  ASSERT_TRUE(decodeJpeg(file.data(), file.size(), broken));
+  ASSERT_TRUE(decodeJpeg(before.data(), before.size(), cut));
+  EXPECT_EQ(broken.width, 32);
+  EXPECT_TRUE(broken.pixels == cut.pixels) << "not what the first three scans give";
+  EXPECT_TRUE(samples::writesEveryPixel(decodeJpeg, file.data(), file.size()));
 }
 
 TEST(Jpeg, FileOfEndlessScansIsGivenUp) {
+  // The same scan again and again, before the scans that complete the picture.
   const Bytes whole = samples::jpeg(32, 32, blocks, JpegKind::Progressive);
   const std::vector<size_t> scans = markers(whole, 0xDA);
-  const size_t last = scans.back(), end = whole.size() - 2;  // the last scan, up to the end marker
   for (int repeats : {200, 1000}) {
-    Bytes file(whole.begin(), whole.begin() + end);
-    for (int i = 0; i < repeats; ++i) file.insert(file.end(), whole.begin() + last, whole.begin() + end);
-    file.insert(file.end(), {0xFF, 0xD9});
+    Bytes file(whole.begin(), whole.begin() + scans[2]);
+    for (int i = 0; i < repeats; ++i) file.insert(file.end(), whole.begin() + scans[1], whole.begin() + scans[2]);
+    file.insert(file.end(), whole.begin() + scans[2], whole.end());
     DirtyTarget out;
     EXPECT_EQ(decodeJpeg(file.data(), file.size(), out), repeats < 500) << repeats << " more scans";
   }
@@ -745,10 +750,15 @@ TEST(ViewDecoding, PcxKeepsEvenlySpacedPixelsOfAboutTheDrawnSize) {
   const struct {
     int width, height;
   } cases[] = {{800, 600}, {1000, 100}, {700, 87}, {100, 1000}, {345, 200}, {3000, 7}, {7, 3000}, {40, 30}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+  // Lines passed over are read only to find where the next one starts: also
+  // where runs go on across planes, their padding and lines.
+  for (const auto& c : cases)
+  for (bool across : {false, true}) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << (across ? ", runs across lines" : ""));
     samples::Pcx p;
     p.bitsPerPixel = 8, p.planes = 3, p.width = c.width, p.height = c.height;
+    p.runsAcrossLines = across;
+    p.extraBytesPerLine = across ? 5 : 0;
     p.pixels = pattern(c.width, c.height, coordinates);
     const Bytes file = samples::pcx(p);
     DirtyTarget out;
@@ -869,6 +879,166 @@ TEST(ViewDecoding, JpegRowsAfterTheEndOfItsCodedDataAreLeftBlack) {
     EXPECT_TRUE(keptAboutTheDrawnSize(out, 8000, 8000));
     EXPECT_TRUE(near(out.at(0, 0), 0xE0C0A0, 12)) << std::hex << out.at(0, 0);
     EXPECT_EQ(out.at(out.width / 2, out.height - 1), 0u);
+  }
+}
+
+// ---- Progressive files: only the scans the view's scale reads ----
+
+// Grain on a slope, so every coefficient of every block matters.
+uint32_t grain(int x, int y) {
+  uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 13;
+  return (h & 0x3F3F3F) + uint32_t(x * 2) * 0x010000 + uint32_t(y * 3) * 0x000100;
+}
+
+// What libjpeg makes of every scan of the file at eighths/8 of its size, in the
+// preview's settings, as 0xRRGGBB.
+std::vector<uint32_t> wholeDecode(const Bytes& f, unsigned eighths, int& width, int& height) {
+  jpeg_decompress_struct c{};
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&c);
+  jpeg_mem_src(&c, f.data(), static_cast<unsigned long>(f.size()));
+  jpeg_read_header(&c, TRUE);
+  c.out_color_space = JCS_EXT_BGRX;
+  c.scale_num = eighths;
+  c.scale_denom = 8;
+  c.do_fancy_upsampling = TRUE;
+  c.dct_method = JDCT_ISLOW;
+  jpeg_start_decompress(&c);
+  width = int(c.output_width), height = int(c.output_height);
+  std::vector<uint32_t> pixels(size_t(width) * height);
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.data() + size_t(c.output_scanline) * width);
+    jpeg_read_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_decompress(&c);
+  jpeg_destroy_decompress(&c);
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+// A view of 40 x 30 and a picture that libjpeg makes at eighths/8 for it.
+constexpr ViewSize kSmallView{40, 30};
+int sideFor(int viewSide, unsigned eighths) { return int((viewSide * 8 + eighths - 1) / eighths); }
+
+// The decoder's picture of `file` for the small view equals the whole decode
+// of `whole` (the same file unless given) at eighths/8.
+::testing::AssertionResult asWholeDecode(const Bytes& file, unsigned eighths, const Bytes* whole = nullptr) {
+  DirtyTarget out;
+  out.view = kSmallView;
+  if (!decodeJpeg(file.data(), file.size(), out)) return ::testing::AssertionFailure() << "no picture";
+  int width, height;
+  const std::vector<uint32_t> want = wholeDecode(whole ? *whole : file, eighths, width, height);
+  if (out.width != width || out.height != height)
+    return ::testing::AssertionFailure() << out.width << " x " << out.height << ", whole decode " << width << " x "
+                                         << height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (out.at(x, y) != want[size_t(y) * width + x])
+        return ::testing::AssertionFailure() << "differs first at " << x << "," << y << ": " << std::hex
+                                             << out.at(x, y) << " against " << want[size_t(y) * width + x];
+  return ::testing::AssertionSuccess();
+}
+
+using Script = std::vector<jpeg_scan_info>;
+
+// Scan scripts as writers make them (component indexes 0 = Y, 1 = Cb, 2 = Cr;
+// Ss, Se, Ah, Al). An empty one: libjpeg's own, whose DC comes with successive
+// approximation, its last bit in the seventh of ten scans.
+const struct {
+  const char* name;
+  Script script;
+} kScripts[] = {
+    {"libjpeg's progression", {}},
+    {"DC of each component in a scan of its own, spectral bands only",
+     {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 5, 0, 0}, {1, {1}, 0, 0, 0, 0}, {1, {2}, 0, 0, 0, 0},
+      {1, {0}, 6, 63, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}}},
+    {"DC in three bits, its last one in the last scan; bands cut at 2, 9 and 12",
+     {{3, {0, 1, 2}, 0, 0, 0, 2}, {1, {0}, 1, 9, 0, 1}, {1, {0}, 10, 63, 0, 1}, {1, {1}, 1, 2, 0, 0},
+      {1, {1}, 3, 63, 0, 0}, {1, {2}, 1, 12, 0, 0}, {1, {2}, 13, 63, 0, 0}, {3, {0, 1, 2}, 0, 0, 2, 1},
+      {1, {0}, 1, 63, 1, 0}, {3, {0, 1, 2}, 0, 0, 1, 0}}},
+};
+
+const struct {
+  const char* name;
+  int h, v;  // of Y; Cb and Cr are 1 x 1
+} kSamplings[] = {{"4:2:0", 2, 2}, {"4:2:2", 2, 1}, {"4:4:4", 1, 1}};
+
+Bytes progressive(int width, int height, const Script& script, int h, int v) {
+  return samples::jpeg(width, height, grain, JpegKind::Progressive, 85, [&](jpeg_compress_struct& c) {
+    c.comp_info[0].h_samp_factor = h;
+    c.comp_info[0].v_samp_factor = v;
+    if (!script.empty()) {
+      c.scan_info = script.data();
+      c.num_scans = int(script.size());
+    }
+  });
+}
+
+TEST(ProgressiveJpeg, PicturesAtEveryScaleEqualTheDecodeOfEveryScan) {
+  for (const auto& script : kScripts) {
+    for (const auto& sampling : kSamplings) {
+      for (unsigned eighths : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(::testing::Message() << script.name << ", " << sampling.name << ", " << eighths << "/8");
+        const Bytes file = progressive(sideFor(kSmallView.width, eighths), sideFor(kSmallView.height, eighths),
+                                       script.script, sampling.h, sampling.v);
+        EXPECT_TRUE(asWholeDecode(file, eighths));
+      }
+    }
+  }
+  // A grey one, its single component in libjpeg's progression.
+  const Bytes grey = samples::jpeg(320, 240, grain, JpegKind::Grey, 85,
+                                   [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); });
+  EXPECT_TRUE(asWholeDecode(grey, 1));
+}
+
+// At an eighth of the size a block of Y comes out as one pixel: its AC scans
+// are passed over unread, so even one that libjpeg would refuse outright
+// spoils nothing. At full size the same file shows only what came before it.
+TEST(ProgressiveJpeg, ScansTheScaleDoesNotReadAreNotDecoded) {
+  const Bytes whole = progressive(320, 240, {}, 2, 2);
+  const std::vector<size_t> scans = markers(whole, 0xDA);
+  ASSERT_EQ(scans.size(), 10u);
+  for (size_t broken : {size_t(1), size_t(4), size_t(9)}) {  // Y's AC scans: the first, the 5th, the last
+    SCOPED_TRACE(::testing::Message() << "scan " << broken << " broken");
+    Bytes file = whole;
+    const size_t s = scans[broken];
+    ASSERT_EQ(file[s + 4], 1);      // one component
+    ASSERT_EQ(file[s + 5], 1);      // Y
+    file[s + 8] = 64;  // Se: a band past the last coefficient
+    EXPECT_TRUE(asWholeDecode(file, 1, &whole));
+    DirtyTarget full;
+    ASSERT_TRUE(decodeJpeg(file.data(), file.size(), full));
+    const Bytes before(whole.begin(), whole.begin() + s);
+    DirtyTarget cut;
+    ASSERT_TRUE(decodeJpeg(before.data(), before.size(), cut));
+    EXPECT_TRUE(full.pixels == cut.pixels);
+  }
+}
+
+// A file cut short shows what arrived, at every cut; once the scans the
+// scale reads are all there, exactly the picture of the whole file.
+TEST(ProgressiveJpeg, FileCutShortShowsWhatArrived) {
+  const Bytes whole = progressive(320, 240, {}, 2, 2);
+  const std::vector<size_t> scans = markers(whole, 0xDA);
+  ASSERT_EQ(scans.size(), 10u);
+  for (size_t cut = scans[0] + 20; cut < whole.size(); cut += whole.size() / 37) {
+    SCOPED_TRACE(::testing::Message() << "cut at " << cut << " of " << whole.size());
+    const Bytes file(whole.begin(), whole.begin() + cut);
+    DirtyTarget out;
+    out.view = kSmallView;
+    ASSERT_TRUE(decodeJpeg(file.data(), file.size(), out));
+    EXPECT_EQ(out.width, 40);
+    EXPECT_EQ(out.height, 30);
+    EXPECT_TRUE(samples::writesEveryPixel(decodeJpeg, file.data(), file.size(), kSmallView));
+    // The last two scans are Cb's last bits and Y's: at an eighth, in 4:2:0,
+    // Cb and Cr are read to their 2 x 2 frequencies, Y to its DC.
+    if (cut > scans[9]) {
+      EXPECT_TRUE(asWholeDecode(file, 1, &whole));
+    }
   }
 }
 
