@@ -11,10 +11,22 @@ bool isExistingFolder(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void createVirtualDrive(const std::string& letter, const std::string& folder) {
-  if (!isExistingFolder(folder)) return;
+unsigned long createVirtualDrive(const std::string& letter, const std::string& folder) {
+  if (!isExistingFolder(folder)) {
+    DWORD e = GetLastError();
+    return e ? e : ERROR_DIRECTORY;
+  }
+  // A letter in use (a disk, a share, another mapping) is not taken over: a new
+  // definition would hide the old one, and the user would lose sight of it.
+  if (letter.empty()) return ERROR_INVALID_DRIVE;
+  wchar_t buf[MAX_PATH + 8] = {0};
+  if (QueryDosDeviceW(wide(letter).c_str(), buf, MAX_PATH + 8))
+    return folderOfTarget(utf8(buf)) == folder ? 0 : ERROR_ALREADY_ASSIGNED;
+  const DWORD unmapped = GetLastError();
+  if (unmapped != ERROR_FILE_NOT_FOUND && unmapped != ERROR_PATH_NOT_FOUND) return ERROR_ALREADY_ASSIGNED;
   // An ordinary path as target: Windows puts its DOS prefix in front itself.
-  DefineDosDeviceW(0, wide(letter).c_str(), wide(folder).c_str());
+  if (!DefineDosDeviceW(0, wide(letter).c_str(), wide(folder).c_str())) return GetLastError();
+  return 0;
 }
 
 std::string folderOfTarget(const std::string& target) {

@@ -48,8 +48,8 @@ Value VirtualDriveManager::driveTicked() const { return Value(tickBox_.checked()
 
 Value VirtualDriveManager::letter() const { return Value(letterBox_.text()); }
 
-void VirtualDriveManager::Create(const Value& folder) {
-  createVirtualDrive(letter().toText(), folder.toText());
+unsigned long VirtualDriveManager::Create(const Value& folder) {
+  return createVirtualDrive(letter().toText(), folder.toText());
 }
 
 void VirtualDriveManager::askToDelete(const Value& drive) {

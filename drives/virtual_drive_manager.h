@@ -22,8 +22,9 @@ public:
   Value driveTicked() const;
   // The letter box's text ("Q:" at start).
   Value letter() const;
-  // Apply's drive step: maps the letter box's letter onto the folder.
-  void Create(const Value& folder);
+  // Apply's drive step: maps the letter box's letter onto the folder; 0 when
+  // done, else the system's code of what stood in the way.
+  unsigned long Create(const Value& folder);
 
   // The drive box's current drive.
   Value currentDrive() const { return driveBox_.drive(); }

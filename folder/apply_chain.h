@@ -22,18 +22,22 @@ struct ApplyLinks {
   Var folderSysCommand{};  // the folder picker's WayFolderSys
   Var driveTicked{};       // the drive tick box: 1 ticked, 0 not
   Var folderText{};        // the folder field's text
-  Work createDrive{};      // the drive manager's Create, given the folder
+  // The drive manager's Create, given the folder: 0 done, else the system's code.
+  std::function<unsigned long(const Value&)> createDrive{};
+  Var driveLetter{};       // the letter box's text, for a message
   Var folderPath{};        // the chosen folder, for the shell's announcement
   Var picturePath{};       // the picture editor's held path
   Var iconPath{};          // the icon editor's held path
-  HWND owner = nullptr;    // of the message that refuses an Apply
+  HWND owner = nullptr;    // of the message that refuses or reports an Apply
 };
 
 class ApplyChain {
 public:
   explicit ApplyChain(ApplyLinks links);
 
-  // Runs the whole chain once; returns when its last step has finished.
+  // Runs the whole chain once; returns when its last step has finished. A
+  // step that fails ends it, and one message says what failed, why, and what
+  // had taken effect; Desktop.ini is then as it was or whole with every key.
   void doApply(const Value& v = Value());
 
   // Written under [About] "Made by".
@@ -44,7 +48,15 @@ public:
   std::vector<std::string> unstorable() const;
   static std::string refusalText(const std::vector<std::string>& what);
 
+  // The keys every Apply writes, section and key.
+  static const std::vector<std::pair<std::string, std::string>>& writtenKeys();
+
 private:
+  // Steps 1 to 6 under a watch: the system's code of the first failure, 0 when
+  // every key went in and the file is whole.
+  unsigned long writeKeys(const Value& v, const IniFileBackup& backup);
+  void tell(const std::string& text) const;
+
   ApplyLinks links_;
   IniKey infoTip_;
   IniKey madeBy_;

@@ -1,5 +1,7 @@
 // The undo chain of the main window: takes the system mark off the chosen
-// folder and sends its Desktop.ini to the Recycle Bin.
+// folder and sends its Desktop.ini to the Recycle Bin. It never deletes the
+// file for good: where the Recycle Bin cannot take it, the shell asks first,
+// and a file that stays is reported, as is a mark that stays.
 #pragma once
 #include <windows.h>
 
@@ -20,6 +22,7 @@ public:
   void run(const Value& v = Value());
 
 private:
+  HWND owner_;
   Var folderPath_;
   std::string command_;  // the last undo command, from building it to running it
   CommandRunner runner_;

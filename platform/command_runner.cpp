@@ -35,10 +35,11 @@ DWORD WINAPI drainPipe(void* pipe) {
 }
 }  // namespace
 
-void CommandRunner::run(const Value& commandLine) {
+CommandOutcome CommandRunner::run(const Value& commandLine) {
+  CommandOutcome outcome;
   // Nothing to run: with a program file set, Windows would start it bare.
   std::string line = commandLine.toText();
-  if (line.find_first_not_of(" \t") == std::string::npos) return;
+  if (line.find_first_not_of(" \t") == std::string::npos) return outcome;
 
   SECURITY_ATTRIBUTES sa{};
   sa.nLength = sizeof sa;
@@ -46,9 +47,15 @@ void CommandRunner::run(const Value& commandLine) {
   sa.lpSecurityDescriptor = nullptr;
 
   HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-  if (!CreatePipe(&outRead, &outWrite, &sa, 0)) return;
+  if (!CreatePipe(&outRead, &outWrite, &sa, 0)) {
+    outcome.error = GetLastError();
+    return outcome;
+  }
   KernelHandle outR(outRead), outW(outWrite);
-  if (!CreatePipe(&errRead, &errWrite, &sa, 0)) return;
+  if (!CreatePipe(&errRead, &errWrite, &sa, 0)) {
+    outcome.error = GetLastError();
+    return outcome;
+  }
   KernelHandle errR(errRead), errW(errWrite);
   // Our ends must not leak into the child, or the pipes never report their end.
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
@@ -73,7 +80,11 @@ void CommandRunner::run(const Value& commandLine) {
                                 cmd.data(), nullptr, nullptr, TRUE,
                                 NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, environment, nullptr,
                                 &si, &pi);
-  if (!started) return;  // the four pipe handles close with their owners
+  if (!started) {  // the four pipe handles close with their owners
+    outcome.error = GetLastError();
+    return outcome;
+  }
+  outcome.started = true;
   KernelHandle process(pi.hProcess), thread(pi.hThread);
   outW.reset();
   errW.reset();
@@ -84,11 +95,14 @@ void CommandRunner::run(const Value& commandLine) {
   else readToEnd(errRead);
 
   WaitForSingleObject(process.get(), INFINITE);
+  DWORD code = 0;
+  outcome.exitCode = GetExitCodeProcess(process.get(), &code) ? code : DWORD(-1);
   process.reset();
   thread.reset();
   outR.reset();
   errR.reset();
   onOutput(Value(output));
+  return outcome;
 }
 
 }  // namespace qn

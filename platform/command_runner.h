@@ -13,6 +13,15 @@ struct CommandRunnerSettings {
   std::string program;
 };
 
+// How a command went: it did not start (error: the system's code), or it ran
+// and ended with its exit code.
+struct CommandOutcome {
+  bool started = false;
+  unsigned long error = 0;
+  unsigned long exitCode = 0;
+  bool succeeded() const { return started && exitCode == 0; }
+};
+
 class CommandRunner {
 public:
   explicit CommandRunner(const CommandRunnerSettings& s = {}) : settings_(s) {}
@@ -21,8 +30,9 @@ public:
   Event onOutput;
 
   // The value's text is the command line. Blocks until the command has ended.
-  // An empty line, or one of blanks only, starts nothing and reports nothing.
-  void run(const Value& commandLine);
+  // An empty line, or one of blanks only, starts nothing and reports nothing
+  // (its outcome: not started, no error).
+  CommandOutcome run(const Value& commandLine);
 
 private:
   CommandRunnerSettings settings_;

@@ -31,6 +31,20 @@ int messageBox(const MessageBoxSettings& s) {
   return MessageBoxW(s.owner, uiText(s.text).c_str(), uiText(s.caption).c_str(), s.flags);
 }
 
+std::string systemReason(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason = n && text ? utf8(text, int(n)) : std::string();
+  if (text) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.'))
+    reason.pop_back();
+  if (reason.empty()) reason = "код ошибки " + std::to_string(code);
+  return reason;
+}
+
 std::string dialogFilter(const std::string& filter) {
   std::string f = filter;
   for (char& c : f)

@@ -24,6 +24,10 @@ struct MessageBoxSettings {
 };
 int messageBox(const MessageBoxSettings& s);
 
+// The system's own words for an error code, in the user's language, without
+// the line break Windows ends them with; the code itself when it has none.
+std::string systemReason(DWORD code);
+
 // The open-file dialog. One object is one dialog that remembers, between
 // uses, the file and the filter entry taken at its last successful use.
 struct OpenFileSettings {

@@ -9,7 +9,7 @@
 
 namespace qn {
 
-void FileRemover::remove(const Value& file) {
+unsigned long FileRemover::remove(const Value& file) {
   // A list of exactly one name: the text and two closing zeros.
   std::wstring from = wide(file.toText());
   from.push_back(L'\0');
@@ -22,7 +22,10 @@ void FileRemover::remove(const Value& file) {
   op.fFlags = settings_.flags;
   static const auto operate =
       systemFunction<decltype(&SHFileOperationW)>("shell32.dll", "SHFileOperationW");
-  if (operate) operate(&op);
+  if (!operate) return ERROR_PROC_NOT_FOUND;
+  const int result = operate(&op);
+  if (result) return unsigned(result);
+  return op.fAnyOperationsAborted ? ERROR_CANCELLED : 0;
 }
 
 }  // namespace qn

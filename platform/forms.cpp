@@ -54,8 +54,10 @@ void TopWindow::addHint(HWND control, const std::string& hint) {
     SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
   }
   std::wstring text = uiText(hint);
+  // Version 5 common controls (a program whose manifest is lost) refuse the
+  // structure at its full XP size; the size without lpReserved suits both.
   TOOLINFOW ti{};
-  ti.cbSize = sizeof ti;
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   ti.hwnd = hwnd();
   ti.uId = reinterpret_cast<UINT_PTR>(control);
@@ -70,7 +72,7 @@ void TopWindow::addHint(HWND control, const std::string& hint) {
   GetWindowRect(control, &spot);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&spot), 2);
   TOOLINFOW area{};
-  area.cbSize = sizeof area;
+  area.cbSize = TTTOOLINFOW_V2_SIZE;
   area.uFlags = TTF_SUBCLASS;
   area.hwnd = parent;
   area.uId = reinterpret_cast<UINT_PTR>(control);

@@ -5,17 +5,16 @@
 namespace qn {
 
 namespace {
-// Halves go to the even neighbour, as the default floating-point rounding does.
+// Halves go to the even neighbour, as the default floating-point rounding does,
+// whatever rounding mode someone left set. The parity is taken from the integer
+// part, not with fmod: MinGW's fmod uses SAHF, which the first x86-64
+// processors lack in 64-bit mode.
 int roundHalfEven(double v) {
-  double r = std::nearbyint(v);
-  // nearbyint follows the current rounding mode; make sure of ties-to-even
-  // even if someone changed it.
   double f = std::floor(v);
   double diff = v - f;
-  if (diff > 0.5) r = f + 1;
-  else if (diff < 0.5) r = f;
-  else r = (std::fmod(f, 2.0) == 0.0) ? f : f + 1;
-  return int(r);
+  long long n = static_cast<long long>(f);
+  if (diff > 0.5 || (diff == 0.5 && (n & 1) != 0)) ++n;
+  return int(n);
 }
 }  // namespace
 

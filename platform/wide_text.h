@@ -1,6 +1,8 @@
 // The program keeps every text as UTF-8 in a std::string. Windows gets UTF-16
 // through the W functions; the conversions between the two, and from the code
-// page 1251 the program's stored texts use, live here and nowhere else.
+// page 1251 the program's stored texts use, live here and nowhere else. A
+// surrogate without its partner, which a Windows name may hold, survives the
+// trip to UTF-8 and back (as WTF-8 keeps it), so a path is never changed.
 #pragma once
 #include <string>
 

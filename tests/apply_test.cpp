@@ -50,9 +50,10 @@ struct Panel {
       .folderSysCommand = [this] { return Value(qn::systemAttributeCommand("+s", folder)); },
       .driveTicked = [this] { return Value(ticked); },
       .folderText = [this] { return Value(folder); },
-      .createDrive = [this](const Value& v) {
+      .createDrive = [this](const Value& v) -> unsigned long {
         if (atDriveStep) atDriveStep();
         drives.push_back(v.toText());
+        return 0;
       },
       .folderPath = [this] { return Value(folder); },
   }};
@@ -139,16 +140,13 @@ TEST(Apply, AnExistingFileKeepsItsOtherKeysAndEndsHiddenOnly) {
   }
 }
 
-TEST(Apply, AReadOnlyFileRefusesTheKeysButEndsHiddenSoTheNextApplyWrites) {
-  // Windows refuses to write a read-only file: every key of the first Apply
-  // fails, silently. Hiding the file then clears read-only, so the next
-  // Apply writes them.
+TEST(Apply, AReadOnlyFileTakesTheKeysAtTheFirstApply) {
+  // Windows refuses to write a read-only file; the mark is taken off first.
   qt::TempDir dir;
   Panel p;
   p.folder = dir.sub("read-only");
-  const std::string original =
-      "[.ShellClassInfo]\r\nConfirmFileOp=0\r\nInfoTip=old\r\n[ViewState]\r\nMode=4\r\n";
-  qt::writeFile(p.ini(), original);
+  qt::writeFile(p.ini(),
+                "[.ShellClassInfo]\r\nConfirmFileOp=0\r\nInfoTip=old\r\n[ViewState]\r\nMode=4\r\n");
   ASSERT_TRUE(SetFileAttributesA(p.ini().c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
   HANDLE probe = CreateFileA(p.ini().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
@@ -157,15 +155,12 @@ TEST(Apply, AReadOnlyFileRefusesTheKeysButEndsHiddenSoTheNextApplyWrites) {
   p.comment = "new";
 
   p.chain.doApply();
-  EXPECT_EQ(qt::readFile(p.ini()), original);
-  EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN));
-  EXPECT_TRUE(isSystem(p.folder));
-
-  p.chain.doApply();
   EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "InfoTip"), "new");
   EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "ConfirmFileOp"), "0");
   EXPECT_EQ(qt::iniValue(p.ini(), "About", "Made by"), qn::ApplyChain::signature());
   EXPECT_EQ(qt::sectionLines(p.ini(), "ViewState"), Lines{"Mode=4"});
+  EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(isSystem(p.folder));
 }
 
 TEST(Apply, TwiceGivesTheSameFileAndAChangeStillArrives) {
@@ -290,4 +285,58 @@ TEST(ApplyInTheMainWindow, TheIconIndexReadStaysUntilAnotherIconIsChosen) {
   ASSERT_TRUE(choose(iconButton, qt::openFile(icon)));
   SendMessageW(apply, BM_CLICK, 0, 0);
   EXPECT_EQ(icons(library), (Lines{icon, "0"}));
+}
+
+// ---- the folder acted on is the folder chosen -------------------------------
+
+// Windows drops a trailing blank or dot from a path's last name, so the
+// attribute command and the profile functions would reach the namesake
+// without it. Such a folder (made through \\?\, as another system or a
+// network share can) is refused with one message, and neither it nor its
+// namesake changes.
+TEST(Apply, AFolderEndingInABlankOrADotIsRefusedAndItsNamesakeUntouched) {
+  qt::TempDir dir;
+  const std::string namesake = dir.sub("Фото");
+  for (const char* ending : {" ", "."}) {
+    SCOPED_TRACE(std::string("ends in '") + ending + "'");
+    Panel p;
+    p.folder = namesake + ending;
+    ASSERT_TRUE(CreateDirectoryW(qn::wide("\\\\?\\" + p.folder).c_str(), nullptr));
+    p.comment = "new";
+    p.ticked = 1;
+    std::string text;
+    qt::Robot robot;
+    robot.then(qt::recordAndPress(nullptr, &text, IDOK));
+    p.chain.doApply();
+    ASSERT_TRUE(robot.done());
+    EXPECT_EQ(text.rfind("Имя этой папки кончается пробелом или точкой.", 0), 0u) << text;
+    EXPECT_NE(text.find("Ничего не изменено."), std::string::npos) << text;
+    EXPECT_FALSE(qt::fileExists(namesake + "\\Desktop.ini"));
+    EXPECT_FALSE(isSystem(namesake));
+    EXPECT_FALSE(isSystem("\\\\?\\" + p.folder));
+    EXPECT_TRUE(p.drives.empty());
+    RemoveDirectoryW(qn::wide("\\\\?\\" + p.folder).c_str());
+  }
+}
+
+// A Windows name may hold a surrogate without its partner. Through plain
+// UTF-8 it would become U+FFFD, another name; the program's paths keep it, in
+// every text derived from the folder. (Wine itself cannot make such a folder:
+// its file names are UTF-8 on the Unix side.)
+TEST(Apply, ANameWithALoneSurrogateReachesEveryDerivedPathUnchanged) {
+  const std::wstring names[] = {
+      std::wstring(L"half ") + wchar_t(0xD83D) + L" moon",
+      std::wstring(L"low ") + wchar_t(0xDE00),
+      std::wstring(L"reversed ") + wchar_t(0xDE00) + wchar_t(0xD83D),
+      std::wstring(L"pair ") + wchar_t(0xD83D) + wchar_t(0xDE00) + L" Фото",
+  };
+  for (const std::wstring& name : names) {
+    const std::wstring folder = L"C:\\Папка\\" + name;
+    const std::string held = qn::utf8(folder);
+    EXPECT_EQ(held.find("\xEF\xBF\xBD"), std::string::npos);
+    EXPECT_EQ(qn::wide(held), folder);
+    EXPECT_EQ(qn::wide(qn::desktopIniOf(held)), folder + L"\\Desktop.ini");
+    EXPECT_EQ(qn::wide(qn::systemAttributeCommand("+s", held)), L"Attrib +s \"" + folder + L"\"");
+    EXPECT_EQ(qn::folderRefusal(held), "");
+  }
 }

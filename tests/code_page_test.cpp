@@ -196,13 +196,26 @@ TEST(CodePage, WhatDesktopIniCannotHoldIsRefusedWithNothingTouched) {
   struct Case {
     bool picture, icon, comment;  // each one this code page cannot hold
     const char* named;
+    bool lookAlike = false;  // the comment's character has a look-alike here
   };
   const Case cases[] = {
       {true, false, false, "путь к картинке"},
       {false, true, false, "путь к иконке"},
       {false, false, true, "комментарий"},
       {true, true, true, "путь к картинке, путь к иконке и комментарий"},
+      {false, false, true, "комментарий", true},
   };
+  // A character the code page lacks but would write as a look-alike ("e",
+  // "A") unless told not to: refused all the same.
+  const std::string lookAlike = GetACP() == 1252 ? "Ａ" : "é";
+  {
+    const std::wstring w = qn::wide(lookAlike);
+    BOOL usedDefault = TRUE;
+    char out[8] = {0};
+    WideCharToMultiByte(CP_ACP, 0, w.c_str(), int(w.size()), out, sizeof out, nullptr, &usedDefault);
+    ASSERT_FALSE(usedDefault) << "no look-alike of " << lookAlike << " in code page " << GetACP();
+    ASSERT_FALSE(qn::inSystemCodePage(lookAlike));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
     qt::TempDir dir;
@@ -223,7 +236,7 @@ TEST(CodePage, WhatDesktopIniCannotHoldIsRefusedWithNothingTouched) {
     if (c.picture) { ASSERT_TRUE(app.choosePicture(picture)); }
     if (c.icon) { ASSERT_TRUE(app.chooseIcon(icon)); }
     app.clickOn(comment);
-    app.type(c.comment ? "sea 📷" : "sea");
+    app.type(c.lookAlike ? "sea " + lookAlike : c.comment ? "sea 📷" : "sea");
     app.clickOn(tick);
     ASSERT_TRUE(qt::waitFor([&] { return SendMessageW(tick, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
 

@@ -252,3 +252,76 @@ TEST(IniKey, AValueTheCodePageCannotHoldIsNotWritten) {
   tip.read();
   EXPECT_EQ(r.last, Value("было"));
 }
+
+// The file as it was before a run of writes: a file cut short or missing a
+// key is seen, and put back byte for byte with its attributes; a file that
+// was not there is taken away again.
+TEST(IniFileBackup, SeesACutFileAndPutsItBack) {
+  qt::TempDir dir;
+  const std::string ini = dir.file("Desktop.ini");
+  const std::string original =
+      "[.ShellClassInfo]\r\nInfoTip=old\r\n[Other]\r\nA=1\r\nB=two words\r\n";
+  const std::vector<std::pair<std::string, std::string>> ours = {{".ShellClassInfo", "InfoTip"},
+                                                                 {"About", "Made by"}};
+  struct Case {
+    const char* what;
+    std::string now;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"ours added, others kept", original + "[About]\r\nMade by=me\r\n", true},
+      {"ours changed, names in another case",
+       "[.shellclassinfo]\r\ninfotip=new\r\n[OTHER]\r\na=1\r\nb=two words\r\n[about]\r\nmade by=me\r\n",
+       true},
+      {"cut inside the last value", original + "[About]\r\nMade by=m", false},
+      {"cut before our last key", "[.ShellClassInfo]\r\nInfoTip=new\r\n[Other]\r\nA=1\r\nB=two words\r\n",
+       false},
+      {"another program's value cut", "[.ShellClassInfo]\r\nInfoTip=new\r\n[About]\r\nMade by=me\r\n[Other]\r\nA=1\r\nB=two\r\n",
+       false},
+      {"another program's key gone", "[.ShellClassInfo]\r\nInfoTip=new\r\n[About]\r\nMade by=me\r\n[Other]\r\nA=1\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qt::writeFile(ini, original);
+    ASSERT_TRUE(SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    // Wine without root's power over files keeps only read-only of the two.
+    const DWORD attributes = qt::attributes(ini);
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+    qn::IniFileBackup backup;
+    unsigned long error = 0;
+    ASSERT_TRUE(backup.take(ini, &error)) << error;
+    ASSERT_TRUE(backup.makeWritable(&error)) << error;
+    qt::writeFile(ini, c.now);
+    EXPECT_EQ(backup.keptWhole(ours), c.whole);
+    ASSERT_TRUE(backup.restore(&error)) << error;
+    EXPECT_EQ(qt::readFile(ini), original);
+    EXPECT_EQ(qt::attributes(ini), attributes);
+    SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+
+  DeleteFileA(ini.c_str());
+  qn::IniFileBackup none;
+  unsigned long error = 0;
+  ASSERT_TRUE(none.take(ini, &error));
+  EXPECT_FALSE(none.existed());
+  qt::writeFile(ini, "[About]\r\nMade by=m");
+  ASSERT_TRUE(none.restore(&error)) << error;
+  EXPECT_FALSE(qt::fileExists(ini));
+}
+
+// Held open by another program without sharing: nothing can be taken, and
+// the system's reason is given.
+TEST(IniFileBackup, AFileHeldOpenCannotBeTaken) {
+  qt::TempDir dir;
+  const std::string ini = dir.file("Desktop.ini");
+  qt::writeFile(ini, "[a]\r\nb=c\r\n");
+  HANDLE held = CreateFileA(ini.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  qn::IniFileBackup backup;
+  unsigned long error = 0;
+  EXPECT_FALSE(backup.take(ini, &error));
+  EXPECT_EQ(error, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
+  CloseHandle(held);
+}

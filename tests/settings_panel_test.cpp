@@ -105,7 +105,7 @@ std::string hintOf(HWND main, HWND control) {
   if (!f.tip) return "<no tooltip window>";
   wchar_t text[512] = L"";
   TOOLINFOW ti{};
-  ti.cbSize = sizeof ti;
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
   ti.hwnd = main;
   ti.uId = reinterpret_cast<UINT_PTR>(control);
   ti.lpszText = text;

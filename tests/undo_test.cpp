@@ -122,3 +122,25 @@ TEST(Undo, WithoutAChosenFolderNothingAnywhereChanges) {
   if (!existed) DeleteFileA(victim.c_str());
   SetCurrentDirectoryA(cwd);
 }
+
+TEST(Undo, AFolderEndingInABlankIsRefusedAndItsNamesakeKeepsItsFile) {
+  qt::TempDir dir;
+  const std::string namesake = dir.sub("Фото");
+  customise(namesake, kCustomised);
+  const std::string trailing = namesake + " ";
+  ASSERT_TRUE(CreateDirectoryW(qn::wide("\\\\?\\" + trailing).c_str(), nullptr));
+  std::string text;
+  {
+    qt::Robot robot;
+    robot.then(qt::recordAndPress(nullptr, &text, IDOK));
+    Undo undo;
+    undo.folder = trailing;
+    undo.chain.run();
+    ASSERT_TRUE(robot.done());
+  }
+  EXPECT_EQ(text.rfind("Имя этой папки кончается пробелом или точкой.", 0), 0u) << text;
+  EXPECT_TRUE(isSystem(namesake));
+  EXPECT_EQ(qt::readFile(namesake + "\\Desktop.ini"), qt::inSystemCodePage(kCustomised));
+  EXPECT_TRUE(qt::trashEntriesOf(namesake + "\\Desktop.ini").empty());
+  RemoveDirectoryW(qn::wide("\\\\?\\" + trailing).c_str());
+}

@@ -59,6 +59,23 @@ TEST_F(Drives, CreateMapsAnExistingFolderOnly) {
   }
 }
 
+// A letter in use is a failure, never a new mapping that hides the old one;
+// the same folder's own mapping counts as done.
+TEST_F(Drives, ALetterInUseIsNotTakenOver) {
+  const std::string first = dir.sub("первая"), second = dir.sub("вторая");
+  EXPECT_EQ(qn::createVirtualDrive("K:", first), 0ul);
+  EXPECT_EQ(qn::createVirtualDrive("K:", first), 0ul);
+  EXPECT_EQ(qn::createVirtualDrive("K:", second), static_cast<unsigned long>(ERROR_ALREADY_ASSIGNED));
+  EXPECT_EQ(qt::dosTarget("K:"), "\\??\\" + first);
+  qt::removeAllMappings("K:");
+  EXPECT_EQ(qt::dosTarget("K:"), "");
+  // The drive the system itself is on.
+  EXPECT_EQ(qn::createVirtualDrive("C:", second), static_cast<unsigned long>(ERROR_ALREADY_ASSIGNED));
+  EXPECT_EQ(qn::createVirtualDrive("Q:", dir.path() + "\\missing"),
+            static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(qt::dosTarget("Q:"), "");
+}
+
 TEST_F(Drives, DeleteRemovesOnlyAMappingOntoAFolderThatStillExists) {
   std::string kept = dir.sub("kept");
   std::string gone = dir.sub("gone");

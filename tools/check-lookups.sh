@@ -3,7 +3,7 @@
 # qn::systemFunction) against the lists of what Windows XP's DLLs export:
 #   tools/check-lookups.sh LISTS_DIR [SOURCE_DIR]
 # LISTS_DIR holds <dll>.txt and <dll>.2003-only.txt (the same lists the import
-# check reads). A name missing from its DLL's list, or only on Server 2003,
+# check reads), or <dll>.i686.txt and <dll>.x86_64.txt, one per program. A name missing from its DLL's list, or only on Server 2003,
 # fails; so does a GetProcAddress call of the program's own outside
 # platform/system_library.h, or a lookup whose DLL and name are not two plain
 # string literals, since neither could be checked.
@@ -26,10 +26,18 @@ while IFS= read -r call; do
   if [[ "$call" =~ \(\ *\"([A-Za-z0-9_]+)\.dll\"\ *,\ *\"([A-Za-z0-9_]+)\"\ *\)$ ]]; then
     dll=${BASH_REMATCH[1],,} name=${BASH_REMATCH[2]}
     checked=$((checked + 1))
-    if [ ! -f "$lists/$dll.txt" ]; then
+    # A DLL with one list per architecture (msvcrt) must have the name in both.
+    lists_of=("$lists/$dll.txt")
+    [ -f "$lists/$dll.txt" ] || lists_of=("$lists/$dll.i686.txt" "$lists/$dll.x86_64.txt")
+    missing=0 found=1
+    for l in "${lists_of[@]}"; do
+      [ -f "$l" ] || missing=1
+      [ -f "$l" ] && ! grep -qxF "$name" "$l" && found=0
+    done
+    if [ "$missing" = 1 ]; then
       echo "NO LIST  $dll.dll $name"
       bad=1
-    elif ! grep -qxF "$name" "$lists/$dll.txt"; then
+    elif [ "$found" = 0 ]; then
       echo "NOT ON XP $dll.dll $name"
       bad=1
     elif [ -f "$lists/$dll.2003-only.txt" ] && grep -qxF "$name" "$lists/$dll.2003-only.txt"; then

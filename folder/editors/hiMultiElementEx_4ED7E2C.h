@@ -35,4 +35,13 @@ private:
 std::string desktopIniOf(const std::string& folder);
 std::string systemAttributeCommand(const std::string& sign, const std::string& folder);
 
+// Why the program must not act on a folder, as the first line of the message
+// that refuses it; empty when it may. Windows' own path rules would take the
+// attribute command or the profile functions elsewhere for: a drive root
+// (its quoted command line ends in \", which ends no quote), a last name
+// ending in a blank or a dot (dropped, so the namesake without them is
+// reached), a device name such as CON or NUL, and a Desktop.ini path longer
+// than the profile functions take.
+std::string folderRefusal(const std::string& folder);
+
 }  // namespace qn

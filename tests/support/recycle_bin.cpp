@@ -25,6 +25,8 @@ std::string env(const char* name) {
   return n && n < sizeof buf ? std::string(buf, n) : std::string();
 }
 
+}  // namespace
+
 // Wine's trash: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash.
 std::string trashFolder() {
   std::string data = env("XDG_DATA_HOME");
@@ -33,6 +35,8 @@ std::string trashFolder() {
   if (home.rfind("\\??\\", 0) == 0) home = home.substr(4);
   return home + "\\.local\\share\\Trash";
 }
+
+namespace {
 
 std::string urlDecode(const std::string& s) {
   std::string out;

@@ -11,6 +11,8 @@ struct TrashEntry {
   std::string info;  // its .trashinfo record
 };
 
+// Wine's trash folder, as a Windows path.
+std::string trashFolder();
 // The entries whose original location was the given Windows path, oldest first.
 std::vector<TrashEntry> trashEntriesOf(const std::string& windowsPath);
 // Moves an entry's file back to where it came from and drops its record.

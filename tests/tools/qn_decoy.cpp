@@ -1,6 +1,8 @@
 // Stands in for another program that sends a window of ours the messages a
-// parent gets from its controls (command, colours, drawing, notification),
-// each naming a window of the decoy's own. That window carries, as its object
+// parent gets from its controls (command, colours, drawing), each naming a
+// window of the decoy's own. A notification (WM_NOTIFY) is not among them:
+// neither Windows nor Wine carries it to another process, so such a step
+// could never reach the program and its check could never fail. That window carries, as its object
 // property and user data, the object address read from a real control of
 // ours: a parent that trusts it would act for the decoy as for that control.
 //   qn_decoy.exe TARGET CONTROL [tree]
@@ -9,7 +11,6 @@
 // Exit code: bit 0 set when the target no longer answers afterwards, bit 1
 // when some window answered a drawing request for the decoy's window as done.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <cstdlib>
 #include <vector>
@@ -77,8 +78,6 @@ int main(int argc, char** argv) {
     d.rcItem = RECT{0, 0, 10, 10};
     DWORD_PTR drawn = 0;
     if (send(w, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d), &drawn) && drawn) result |= 2;
-    NMHDR n{decoy, 1, UINT(NM_CLICK)};
-    send(w, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&n));
   }
   ReleaseDC(decoy, dc);
   if (!IsWindow(target) || !send(target, WM_NULL, 0, 0)) result |= 1;
