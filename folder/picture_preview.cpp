@@ -2,36 +2,30 @@
 
 #include <vector>
 
+#include "platform/file_source.h"
 #include "platform/picture.h"
 
 namespace qn {
 
 LoadedPicture loadPicture(const std::string& path, PictureKind kind, ViewSize view, OwnedBitmap replaced) {
   LoadedPicture loaded;
-  std::vector<uint8_t> bytes;
-  uint64_t fileSize = 0;
-  if (kind == PictureKind::Bitmap) {
-    replaced.reset();
-    PictureSize size;
-    if (!readFileStart(path, kBitmapHeadBytes, bytes, fileSize) ||
-        !bitmapFileIsWhole(bytes.data(), bytes.size(), fileSize, &size))
-      return loaded;
-    // The loader is asked for the sampled size: it then makes only that.
-    const Sampled sampled = sampling(view, size.width, size.height, size.width, size.height);
-    if (sampled.width == 0) return loaded;
-    loaded.bitmap = loadBitmapFile(path, int(sampled.width), int(sampled.height));
-    loaded.size = SIZE{LONG(size.width), LONG(size.height)};
-    return loaded;
-  }
-  if (!readFileStart(path, kMaxPictureBytes, bytes, fileSize)) return loaded;
   DibTarget target(std::move(replaced));
   target.view = view;
   bool decoded = false;
-  switch (kind) {
-    case PictureKind::Icon: decoded = decodeIco(bytes.data(), bytes.size(), target); break;
-    case PictureKind::Pcx: decoded = decodePcx(bytes.data(), bytes.size(), target); break;
-    case PictureKind::Jpeg: decoded = decodeJpeg(bytes.data(), bytes.size(), target); break;
-    default: break;
+  if (kind == PictureKind::Bitmap) {
+    // Read in pieces: of a large bitmap only the rows the view keeps.
+    FileSource file(path);
+    decoded = file.open() && file.size <= kMaxPictureBytes && decodeBmp(file, target);
+  } else {
+    std::vector<uint8_t> bytes;
+    uint64_t fileSize = 0;
+    if (!readFileStart(path, kMaxPictureBytes, bytes, fileSize)) return loaded;
+    switch (kind) {
+      case PictureKind::Icon: decoded = decodeIco(bytes.data(), bytes.size(), target); break;
+      case PictureKind::Pcx: decoded = decodePcx(bytes.data(), bytes.size(), target); break;
+      case PictureKind::Jpeg: decoded = decodeJpeg(bytes.data(), bytes.size(), target); break;
+      default: break;
+    }
   }
   if (!decoded) return loaded;
   loaded.bitmap = target.take();
@@ -56,9 +50,7 @@ void PicturePreview::doPreview(const Value& v) {
   // memory. Nothing paints meanwhile: the old picture stays on the screen until
   // the repaint that follows the decoding.
   OwnedBitmap replaced = image_->takePicture();
-  if (shown_ == PictureKind::Bitmap) replaced.reset();
   LoadedPicture picture = loadPicture(path, kind, kView, std::move(replaced));
-  shown_ = picture.bitmap ? kind : PictureKind::None;
   image_->clear();  // repaints
   // The view keeps the decoded bitmap itself (and repaints): the chain would
   // drop it next anyway.

@@ -39,9 +39,6 @@ public:
 private:
   TopWindow& form_;
   std::unique_ptr<ImageView> image_;
-  // What made the view's picture: a bitmap file's picture is the system
-  // loader's, in the file's own form, and is never written over.
-  PictureKind shown_ = PictureKind::None;
 };
 
 }  // namespace qn

@@ -1,14 +1,9 @@
-#include <algorithm>
-#include <cstdlib>
-#include <vector>
+#include "fuzz/fuzz_decoder.h"
+#include "platform/bmp_decode.h"
 
-#include "platform/picture_decode.h"
-
-// The check that stands before the system's bitmap loader: it is given only the
-// file's first bytes (in a buffer of their own, so a read past them is caught)
-// and passes nothing that cannot hold a header.
+// The bitmap decoder reads its file through a source that refuses any range
+// outside it, as the program's file source does.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<uint8_t> head(data, data + std::min(size, qn::kBitmapHeadBytes));
-  if (qn::bitmapFileIsWhole(head.data(), head.size(), size) && size < 14 + 12) std::abort();
-  return 0;
+  return qn::fuzz::checkDecoder(
+      [](const uint8_t* d, size_t n, qn::PixelTarget& out) { return qn::decodeBmp(d, n, out); }, data, size);
 }

@@ -1,9 +1,12 @@
 // Writes the fuzzers' first inputs: every PCX form, icons of every depth, JPEGs
-// of every kind the decoder meets and bitmap files, each a few pixels large.
+// of every kind the decoder meets, bitmap files of every kind and icons with
+// PNG images, each a few pixels large.
 #include <cstdio>
 #include <string>
 
+#include "fuzz/bmp_samples.h"
 #include "fuzz/picture_samples.h"
+#include "fuzz/png_samples.h"
 
 using namespace qn::samples;
 
@@ -72,8 +75,23 @@ int main(int argc, char** argv) {
   ok &= write(dir + "/pcx/huge-claim.pcx", hugeClaimPcx());
   ok &= write(dir + "/jpeg/huge-claim.jpg", jpegClaiming(23000, 23000, JpegKind::Baseline));
   ok &= write(dir + "/jpeg/huge-claim-progressive.jpg", jpegClaiming(23000, 23000, JpegKind::Progressive));
-  ok &= write(dir + "/bmp/24.bmp", bmp(5, 3, colour));
-  ok &= write(dir + "/bmp/8.bmp", bmp(5, 3, [](int x, int) { return uint32_t(x); }, 8, ramp(5, 0x1000000)));
+  // Every kind of bitmap, made smaller.
+  int k = 0;
+  for (kinds::BmpKind b : kinds::bmpKinds()) {
+    b.spec.width = 7, b.spec.height = 3;
+    ok &= write(dir + "/bmp/" + std::to_string(k++) + ".bmp", bmpFile(b.spec));
+  }
+  // Icons whose images are PNG: RGBA, and indexed colour with transparency.
+  for (bool indexed : {false, true}) {
+    IconImage im;
+    im.width = im.height = 8;
+    im.bitCount = 32;
+    const std::vector<uint32_t> argb = ramp(64, indexed ? 7 : 0xFFFFFFFF);
+    std::vector<uint32_t> colours;
+    for (uint32_t v : argb) colours.push_back(indexed ? v * 0x24101020u : v);
+    im.png = png(8, 8, colours, indexed);
+    ok &= !im.png.empty() && write(dir + "/ico/png-" + std::to_string(indexed) + ".ico", ico({im}));
+  }
   if (!ok) std::fprintf(stderr, "make_seeds: cannot write into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

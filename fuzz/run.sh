@@ -44,7 +44,33 @@ fi
 cmake --build "$jpeg/build" --target jpeg-static > "$out/libjpeg-build.log"
 libjpeg=$jpeg/build/libjpeg.a
 
-cxx=(clang++ -std=c++17 -g -O1 -Wall -Wextra -Werror "${san[@]}" -I"$root" -I"$jsrc" -I"$jpeg/build")
+# libspng and zlib, the PNG decoder of icons, from the same sources as the
+# program's (their versions are the ones cmake/spng.cmake pins), with the
+# sanitizers and coverage.
+source_of() {  # name package
+  local version dir=$root/build/_deps/$1
+  version=$(sed -n "s/^set(QN_$(echo "$1" | tr a-z A-Z)_VERSION \"\(.*\)\")/\1/p" "$root/cmake/spng.cmake")
+  if [ ! -f "$dir/.fetched" ]; then
+    dir=$out/$1
+    "$root/tools/fetch-source.sh" "$2" "$version" "$dir" > "$out/fetch-$1.log"
+  fi
+  (cd "$dir/src" && pwd -P)
+}
+spng_src=$(source_of spng libspng)
+zlib_src=$(source_of zlib zlib)
+mkdir -p "$out/obj/png"
+png_objects=()
+for c in "$spng_src/spng/spng.c" "$zlib_src"/{adler32,crc32,inffast,inflate,inftrees,zutil,deflate,trees,compress}.c; do
+  obj=$out/obj/png/$(basename "$c" .c).o
+  if [ ! -f "$obj" ] || [ "$c" -nt "$obj" ]; then
+    clang -g -O1 -w -fsanitize=fuzzer-no-link "${san[@]}" -DSPNG_STATIC -DSPNG_DISABLE_OPT -I"$zlib_src" \
+      -c "$c" -o "$obj"
+  fi
+  png_objects+=("$obj")
+done
+
+cxx=(clang++ -std=c++17 -g -O1 -Wall -Wextra -Werror "${san[@]}" -I"$root" -I"$jsrc" -I"$jpeg/build"
+     -DSPNG_STATIC -isystem "$spng_src/spng" -isystem "$zlib_src")
 # Remade only when something it is made from is newer, so a short run stays short.
 stale() {
   local target=$1; shift
@@ -54,9 +80,11 @@ stale() {
   return 1
 }
 headers=("$root/platform/picture_decode.h" "$root/platform/pixels.h" "$root/platform/geometry.h"
-         "$fuzz/fuzz_decoder.h" "$fuzz/picture_samples.h" "$libjpeg")
+         "$root/platform/bmp_decode.h" "$root/platform/png_decode.h" "$fuzz/fuzz_decoder.h"
+         "$fuzz/picture_samples.h" "$fuzz/bmp_samples.h" "$fuzz/png_samples.h" "$libjpeg")
 objects=()
-for unit in platform/picture_decode platform/jpeg_decode platform/pixels platform/geometry; do
+for unit in platform/picture_decode platform/jpeg_decode platform/pixels platform/geometry \
+    platform/bmp_decode platform/png_decode; do
   obj=$out/obj/$(basename "$unit").o
   if stale "$obj" "$root/$unit.cpp" "${headers[@]}"; then
     "${cxx[@]}" -fsanitize=fuzzer-no-link -c "$root/$unit.cpp" -o "$obj"
@@ -66,11 +94,12 @@ done
 targets=(pcx ico jpeg bmp)
 for t in "${targets[@]}"; do
   if stale "$out/${t}_fuzz" "$fuzz/${t}_fuzz.cpp" "${objects[@]}" "${headers[@]}"; then
-    "${cxx[@]}" -fsanitize=fuzzer "$fuzz/${t}_fuzz.cpp" "${objects[@]}" "$libjpeg" -o "$out/${t}_fuzz"
+    "${cxx[@]}" -fsanitize=fuzzer "$fuzz/${t}_fuzz.cpp" "${objects[@]}" "${png_objects[@]}" "$libjpeg" \
+      -o "$out/${t}_fuzz"
   fi
 done
 if stale "$out/make_seeds" "$fuzz/make_seeds.cpp" "${headers[@]}"; then
-  "${cxx[@]}" "$fuzz/make_seeds.cpp" "$libjpeg" -o "$out/make_seeds"
+  "${cxx[@]}" "$fuzz/make_seeds.cpp" "${png_objects[@]}" "$libjpeg" -o "$out/make_seeds"
 fi
 
 rm -rf "$out/seeds"

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/png_decode.h"
+
 namespace qn {
 
 std::string pictureEnding(const std::string& path) {
@@ -38,7 +40,8 @@ uint32_t le32(const uint8_t* p) {
 }
 uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
 
-const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The largest side of an icon image.
+constexpr uint32_t kMaxIconSide = 256;
 
 }  // namespace
 
@@ -427,6 +430,23 @@ bool drawIconImage(const uint8_t* dib, size_t size, PixelTarget& out) {
   return true;
 }
 
+// A PNG-compressed image (newer icons hold them): blended over white by its
+// alpha on a white square of its width, as any icon image with alpha.
+bool drawPngIconImage(const uint8_t* png, size_t size, PixelTarget& out) {
+  std::vector<uint32_t> argb;
+  uint32_t width = 0, height = 0;
+  if (!decodePng(png, size, kMaxIconSide, argb, width, height)) return false;
+  uint32_t* pixels = allocatePicture(out, width, width);
+  if (pixels == nullptr) return false;
+  std::fill(pixels, pixels + size_t(width) * width, 0xFFFFFFu);
+  for (uint32_t y = 0; y < std::min(width, height); ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t p = argb[size_t(y) * width + x];
+      pixels[size_t(y) * width + x] = blendOverWhite(p & 0xFFFFFF, p >> 24);
+    }
+  return true;
+}
+
 uint32_t be32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
@@ -436,10 +456,10 @@ uint32_t be32(const uint8_t* p) {
 // size what they make by the image's header, so a header claiming a picture
 // thousands of pixels wide in a file of a few kilobytes would cost gigabytes.
 bool iconImageSizeAgrees(const uint8_t* image, size_t size, unsigned entryWidth) {
-  constexpr uint64_t kMaxSide = 256;
+  constexpr uint64_t kMaxSide = kMaxIconSide;
   const uint64_t expected = entryWidth == 0 ? 256 : entryWidth;
   uint64_t width, height;
-  if (size >= 8 && std::memcmp(image, kPngSignature, 8) == 0) {
+  if (isPng(image, size)) {
     if (size < 24) return false;  // the IHDR chunk's width and height
     width = be32(image + 16);
     height = be32(image + 20);
@@ -476,9 +496,7 @@ bool decodeIco(const uint8_t* data, size_t size, PixelTarget& out) {
   if (!chosen.bytes) return false;
   const uint8_t* image = chosen.bytes;
   const size_t imageSize = chosen.size;
-  // PNG-compressed images (the 256-pixel ones of newer icons) are not drawn:
-  // there is no PNG decoder here, and XP's own icon code cannot draw them either.
-  if (imageSize >= 8 && std::memcmp(image, kPngSignature, 8) == 0) return false;
+  if (isPng(image, imageSize)) return drawPngIconImage(image, imageSize, out);
   return drawIconImage(image, imageSize, out);
 }
 

@@ -1,0 +1,202 @@
+// The bitmap decoder on files made here: every kind against the same picture
+// as a plain 24-bit bitmap, the widening of narrow channels, what gives no
+// picture, and how little of a large file the view's sampling reads.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fuzz/bmp_samples.h"
+#include "fuzz/picture_samples.h"
+#include "platform/bmp_decode.h"
+
+namespace {
+
+using qn::samples::BmpSpec;
+using qn::samples::Bytes;
+using qn::samples::bmpFile;
+
+using namespace qn::samples::kinds;
+
+qn::PixelVector decoded(const Bytes& file, qn::ViewSize view = {}) {
+  qn::PixelVector v;
+  v.view = view;
+  EXPECT_TRUE(qn::decodeBmp(file.data(), file.size(), v));
+  return v;
+}
+
+}  // namespace
+
+TEST(BmpWiden, NarrowChannelsRepeatTheirBitsSoFullIsWhite) {
+  const struct {
+    unsigned bits;
+    uint32_t value, wide;
+  } cases[] = {
+      {1, 0, 0},     {1, 1, 255},   {2, 1, 0x55},   {2, 2, 0xAA},  {3, 5, 0xB6}, {3, 7, 255},
+      {4, 0xA, 0xAA}, {4, 15, 255}, {5, 1, 0x08},   {5, 16, 0x84}, {5, 31, 255}, {6, 1, 0x04},
+      {6, 32, 0x82}, {6, 63, 255},  {7, 64, 0x81},  {8, 0x5A, 0x5A}, {0, 3, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(qn::widenChannel(c.value, c.bits), c.wide) << c.bits << " bits, " << c.value;
+}
+
+TEST(BmpKinds, EveryKindShowsAsItsPlainTwin) {
+  for (const BmpKind& k : bmpKinds()) {
+    SCOPED_TRACE(k.name);
+    const Bytes file = bmpFile(k.spec);
+    const qn::PixelVector got = decoded(file), twin = decoded(plainTwin(k));
+    ASSERT_EQ(got.width, kKindWidth);
+    ASSERT_EQ(got.height, kKindHeight);
+    int wrong = 0;
+    for (int y = 0; y < kKindHeight; ++y)
+      for (int x = 0; x < kKindWidth; ++x)
+        if (got.at(x, y) != twin.at(x, y) && wrong++ < 3)
+          ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << got.at(x, y) << " for "
+                        << twin.at(x, y);
+    EXPECT_EQ(wrong, 0);
+    // The twin itself is the picture meant, not merely another reading.
+    EXPECT_EQ(twin.at(6, 4), k.colour(shade(6, 4)));
+    EXPECT_TRUE(qn::samples::writesEveryPixel(
+        [](const uint8_t* d, size_t n, qn::PixelTarget& t) { return qn::decodeBmp(d, n, t); }, file.data(),
+        file.size()));
+  }
+}
+
+TEST(BmpKinds, RunsOfDeltasEndOfPictureAndShortDataLeaveColourZero) {
+  // 6 x 4, 8-bit runs: a run, a delta over to (4, 2), a run, then the end.
+  BmpSpec s;
+  s.width = 6, s.height = 4, s.bitCount = 8, s.compression = 1;
+  s.palette = {0x102030, 0xFF0000, 0x00FF00};
+  s.stored = [](int, int) { return 0u; };
+  Bytes file = bmpFile(s);
+  const size_t bitsAt = file[10];
+  file.resize(bitsAt);
+  for (uint8_t b : {3, 1, 0, 2, 1, 2, 2, 2, 0, 1, 9, 9}) file.push_back(b);
+  const qn::PixelVector v = decoded(file);
+  const auto rowFromBottom = [&](int r, int x) { return v.at(x, 3 - r); };
+  EXPECT_EQ(rowFromBottom(0, 0), 0xFF0000u);
+  EXPECT_EQ(rowFromBottom(0, 2), 0xFF0000u);
+  EXPECT_EQ(rowFromBottom(0, 3), 0x102030u);
+  EXPECT_EQ(rowFromBottom(2, 3), 0x102030u);  // skipped by the delta
+  EXPECT_EQ(rowFromBottom(2, 4), 0x00FF00u);
+  EXPECT_EQ(rowFromBottom(2, 5), 0x00FF00u);
+  EXPECT_EQ(rowFromBottom(3, 0), 0x102030u);  // after the end
+
+  // Runs cut short by the end of the file: what came before shows.
+  Bytes cut = file;
+  cut.resize(bitsAt + 3);
+  const qn::PixelVector c = decoded(cut);
+  EXPECT_EQ(c.at(1, 3), 0xFF0000u);
+  EXPECT_EQ(c.at(4, 1), 0x102030u);
+}
+
+TEST(BmpKinds, WhatGivesNoPicture) {
+  BmpKind k = direct("24", 24);
+  k.spec.width = 8, k.spec.height = 8;
+  const Bytes good = bmpFile(k.spec);
+  BmpKind f = fields("565", 16, 40, 0xF800, 0x07E0, 0x001F);
+  f.spec.width = 8, f.spec.height = 8;
+  const Bytes goodFields = bmpFile(f.spec);
+  const auto set32 = [](Bytes b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    return b;
+  };
+  const auto set16 = [](Bytes b, size_t at, unsigned v) {
+    b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8);
+    return b;
+  };
+  Bytes cut = good;
+  cut.pop_back();
+  Bytes rleTopDown = bmpFile([] {
+    BmpSpec s;
+    s.width = 4, s.height = 2, s.bitCount = 8, s.compression = 1, s.palette = {0, 1};
+    s.stored = [](int, int) { return 1u; };
+    return s;
+  }());
+  rleTopDown = set32(rleTopDown, 22, uint32_t(-2));
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"empty", Bytes()},
+      {"not BM", set16(good, 0, 0x4142)},
+      {"header of 64 bytes", set32(good, 14, 64)},
+      {"width 0", set32(good, 18, 0)},
+      {"negative width", set32(good, 18, uint32_t(-8))},
+      {"height 0", set32(good, 22, 0)},
+      {"2 bits", set16(good, 28, 2)},
+      {"0 bits", set16(good, 28, 0)},
+      {"JPEG inside", set32(good, 30, 4)},
+      {"PNG inside", set32(good, 30, 5)},
+      {"unknown coding", set32(good, 30, 6)},
+      {"runs of 24 bits", set32(good, 30, 1)},
+      {"bit fields of 24 bits", set32(good, 30, 3)},
+      {"last row cut short", cut},
+      {"rows beyond the file", set32(good, 22, 9)},
+      {"pixels past the end", set32(good, 10, uint32_t(good.size() + 1))},
+      {"mask not one run", set32(goodFields, 54, 0xF00F)},
+      {"mask wider than the pixel", set32(goodFields, 54, 0x1F800)},
+      {"runs top-down", rleTopDown},
+      {"huge claim", set32(set32(good, 18, 60000), 22, 60000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qn::samples::DirtyTarget t;
+    EXPECT_FALSE(qn::decodeBmp(c.file.data(), c.file.size(), t));
+    EXPECT_EQ(t.asked, 0);
+  }
+}
+
+// A file source that counts what is read from it.
+struct CountingSource : qn::MemorySource {
+  using MemorySource::MemorySource;
+  uint64_t bytesRead = 0;
+  bool read(uint64_t offset, void* dst, size_t n) override {
+    bytesRead += n;
+    return MemorySource::read(offset, dst, n);
+  }
+};
+
+TEST(BmpView, LargeBitmapReadsOnlyTheRowsTheViewKeeps) {
+  // 2400 x 1800: drawn 345 x 259 in the preview's view.
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    BmpSpec s;
+    s.width = 2400, s.height = 1800, s.bitCount = 24, s.topDown = topDown;
+    s.stored = [](int x, int y) { return uint32_t(x / 10) << 16 | uint32_t(y / 10) << 8 | 0x42; };
+    const Bytes file = bmpFile(s);
+    CountingSource src(file.data(), file.size());
+    qn::PixelVector v;
+    v.view = qn::kPreviewView;
+    ASSERT_TRUE(qn::decodeBmp(src, v));
+    EXPECT_EQ(v.fullWidth, 2400u);
+    EXPECT_EQ(v.fullHeight, 1800u);
+    EXPECT_GE(v.width, 345);
+    EXPECT_LT(v.width, 690);
+    EXPECT_GE(v.height, 259);
+    EXPECT_LT(v.height, 518);
+    EXPECT_LT(src.bytesRead, file.size() / 4);
+    // Kept pixels are the picture's own at evenly spaced places, from the top.
+    const int stepX = 2400 / v.width, stepY = 1800 / v.height;
+    for (int y : {0, v.height / 2, v.height - 1})
+      for (int x : {0, v.width / 3, v.width - 1})
+        EXPECT_EQ(v.at(x, y), s.stored(x * stepX, y * stepY)) << x << "," << y;
+  }
+}
+
+TEST(BmpView, SampledRunsKeepThePixelsAtTheKeptPlaces) {
+  BmpSpec s;
+  s.width = 1500, s.height = 900, s.bitCount = 8, s.compression = 1;
+  s.palette = paletteOf(16);
+  s.stored = [](int x, int y) { return uint32_t((x / 7 + y / 5) % 16); };
+  const Bytes file = bmpFile(s);
+  qn::PixelVector v;
+  v.view = qn::kPreviewView;
+  ASSERT_TRUE(qn::decodeBmp(file.data(), file.size(), v));
+  const int stepX = 1500 / v.width, stepY = 900 / v.height;
+  ASSERT_GT(stepX, 1);
+  for (int y = 0; y < v.height; y += 17)
+    for (int x = 0; x < v.width; x += 13)
+      ASSERT_EQ(v.at(x, y), s.palette[s.stored(x * stepX, y * stepY)]) << x << "," << y;
+}
