@@ -1,6 +1,10 @@
 // A short road through the program the suite is pointed at (QN_EXE): it
-// starts, a folder is chosen in its folder dialog, a comment typed, Apply
-// writes the keys and marks the folder, Undo takes both back, Exit ends it.
+// starts, a folder is chosen in its folder dialog, a JPEG photo previewed, a
+// comment typed, Apply writes the keys and marks the folder, Undo takes both
+// back, Exit ends it. The photo runs libjpeg-turbo's SIMD code of whatever
+// processor the program runs on (the 32-bit one is also run on an emulated
+// Pentium III, which has no SSE2), and being twice as wide as tall it lands
+// on half a pixel in the preview.
 // The suite runs it against each shipped program; the 32-bit one runs under
 // Wine's 32-bit half, emulated on machines that cannot run 32-bit code, where
 // every step takes many times longer (QN_TIME_SCALE stretches the limits).
@@ -10,6 +14,7 @@
 #include <string>
 
 #include "folder/apply_chain.h"
+#include "fuzz/picture_samples.h"
 #include "support/program.h"
 #include "support/recycle_bin.h"
 #include "support/support.h"
@@ -28,6 +33,28 @@ TEST(Smoke, StartsAppliesToAFolderUndoesAndEnds) {
 
   ASSERT_TRUE(app.chooseFolder(folder));
   ASSERT_TRUE(qt::waitFor([&] { return IsWindowEnabled(apply) != FALSE; }));
+
+  // Left half one colour, right half another: 345 x 172.5 in the 345 x 200
+  // view, drawn 172 rows high from row 14, the view's colour above.
+  const uint32_t left = 0x2040E0, right = 0xE0A020;
+  const qn::samples::Bytes photo =
+      qn::samples::jpeg(320, 160, [&](int x, int) { return x < 160 ? left : right; });
+  const std::string picture = dir.file("фото.jpg");
+  qt::writeFile(picture, std::string(photo.begin(), photo.end()));
+  ASSERT_TRUE(app.choosePicture(picture));
+  ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
+  HWND preview = app.preview();
+  ASSERT_TRUE(preview);
+  auto shows = [&](int x, int y, uint32_t colour) {
+    return qt::waitFor([&] { return qt::alike(qt::clientPixel(preview, x, y), qt::screen(colour), 6); }, 10000);
+  };
+  EXPECT_TRUE(shows(80, 100, left));
+  EXPECT_TRUE(shows(265, 100, right));
+  EXPECT_TRUE(shows(80, 14, left));
+  EXPECT_TRUE(shows(80, 13, 0x800000));
+  app.clickOn(preview);
+  ASSERT_TRUE(qt::waitFor([&] { return app.height() == 329; }));
+
   app.clickOn(comment);
   app.type("Проверка");
   ASSERT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == "Проверка"; }));
