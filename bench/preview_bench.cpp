@@ -4,7 +4,7 @@
 // size, or with reading the same bitmap or PCX file alone; and the preview's
 // peak memory against the size of the full picture. Prints medians and ratios;
 // never fails on them.
-//   preview_bench [runs]
+//   preview_bench [runs [name]]
 #include "bench_util.h"
 
 #include <psapi.h>
@@ -297,10 +297,13 @@ int main(int argc, char** argv) {
       {"Baseline JPEG", "large.jpg", 8000, 6000,
        [](int w, int h) { return jpegOf(w, h, JpegKind::Baseline); }, true, "0.35"},
       {"Bitmap, 24 bits", "photo.bmp", 4000, 3000,
-       [](int w, int h) { return qn::samples::bmp(w, h, scenery(w, h)); }, false, nullptr},
+       [](int w, int h) { return qn::samples::bmp(w, h, scenery(w, h)); }, false, "0.25"},
       {"PCX, 8 bits x 3 planes", "photo.pcx", 4000, 3000, pcxPhoto, false, "1.2"},
   };
-  for (const Case& c : cases) compare(c, folder, small, runs);
+  // A second argument keeps only the cases whose name holds it.
+  const std::string only = argc > 2 ? argv[2] : "";
+  for (const Case& c : cases)
+    if (std::string(c.name).find(only) != std::string::npos) compare(c, folder, small, runs);
   DeleteFileA(small.c_str());
   RemoveDirectoryA(folder.c_str());
   return 0;

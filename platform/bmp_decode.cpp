@@ -49,7 +49,7 @@ struct Channel {
     while (!(bitsMask >> low & 1)) ++low;
     const uint32_t run = bitsMask >> low;
     unsigned bits = 0;
-    while (run >> bits & 1) ++bits;
+    while (bits < 32 && (run >> bits & 1)) ++bits;
     const unsigned kept = std::min(bits, 8u);
     shift = low + (bits - kept);
     mask = (1u << kept) - 1;

@@ -169,19 +169,21 @@ struct Scan {
 };
 
 // The scans of the file, found by their markers; coded data is passed over
-// with memchr, so this costs little beside decoding.
-void findScans(const uint8_t* d, size_t size, std::vector<Scan>& scans) {
+// with memchr, so this costs little beside decoding. False when something
+// before the end of the file is not what it should be: libjpeg may then read
+// scans that are not in the list.
+bool findScans(const uint8_t* d, size_t size, std::vector<Scan>& scans) {
   size_t i = 2;
-  while (i + 4 <= size && scans.size() <= size_t(kMaxScans)) {
-    if (d[i] != 0xFF) return;
+  while (i + 4 <= size) {
+    if (d[i] != 0xFF || scans.size() > size_t(kMaxScans)) return false;
     const uint8_t m = d[i + 1];
     if (m == 0xFF) {  // fill before a marker
       ++i;
       continue;
     }
-    if (m == 0xD9) return;
+    if (m == 0xD9) return true;
     const size_t length = size_t(d[i + 2]) << 8 | d[i + 3];
-    if (length < 2 || i + 2 + length > size) return;
+    if (length < 2 || i + 2 + length > size) return false;
     if (m != 0xDA) {
       i += 2 + length;
       continue;
@@ -189,7 +191,7 @@ void findScans(const uint8_t* d, size_t size, std::vector<Scan>& scans) {
     Scan scan;
     scan.begin = i;
     scan.count = d[i + 4];
-    if (scan.count < 1 || scan.count > 4 || length != size_t(6 + 2 * scan.count)) return;
+    if (scan.count < 1 || scan.count > 4 || length != size_t(6 + 2 * scan.count)) return false;
     for (int c = 0; c < scan.count; ++c) scan.components[c] = d[i + 5 + 2 * c];
     scan.bandStart = d[i + 5 + 2 * scan.count];
     scan.bandEnd = d[i + 6 + 2 * scan.count];
@@ -214,6 +216,7 @@ void findScans(const uint8_t* d, size_t size, std::vector<Scan>& scans) {
     scans.push_back(scan);
     i = at;
   }
+  return true;
 }
 
 // Whether the output at the chosen scale reads any coefficient the scan
@@ -244,7 +247,17 @@ struct KeptBytes {
   const uint8_t* data = nullptr;
   std::vector<std::pair<size_t, size_t>> pieces;  // what is read, in order
   size_t next = 0;
+  // Of each component, the coefficients (bit k: natural position k) that the
+  // scans read carry; all of them when the scans could not all be told.
+  uint64_t carried[MAX_COMPONENTS] = {};
 };
+
+// The coefficients of zigzag positions from..to as natural positions.
+uint64_t band(int from, int to) {
+  uint64_t bits = 0;
+  for (int z = std::max(from, 0); z <= std::min(to, 63); ++z) bits |= uint64_t(1) << kZigzag[z];
+  return bits;
+}
 
 boolean nextPiece(j_decompress_ptr cinfo) {
   KeptBytes& kept = *reinterpret_cast<KeptBytes*>(cinfo->src);
@@ -284,17 +297,27 @@ void leaveOutUnreadScans(j_decompress_ptr cinfo, const uint8_t* data, size_t len
   const JOCTET* next = cinfo->src->next_input_byte;
   if (next < data || next > data + length) return;
   size_t from = size_t(next - data);
+  for (uint64_t& c : kept.carried) c = ~uint64_t(0);
   try {
     std::vector<Scan> scans;
-    findScans(data, length, scans);
-    for (size_t i = 1; i < scans.size(); ++i) {
-      if (scans[i].begin < from || scanIsRead(cinfo, scans[i])) continue;
+    const bool whole = findScans(data, length, scans);
+    uint64_t carried[MAX_COMPONENTS] = {};
+    for (size_t i = 0; i < scans.size(); ++i) {
+      if (i == 0 || scans[i].begin < from || scanIsRead(cinfo, scans[i])) {
+        for (int s = 0; s < scans[i].count; ++s)
+          for (int ci = 0; ci < cinfo->num_components && ci < MAX_COMPONENTS; ++ci)
+            if (cinfo->comp_info[ci].component_id == scans[i].components[s])
+              carried[ci] |= band(scans[i].bandStart, scans[i].bandEnd);
+        continue;
+      }
       kept.pieces.emplace_back(from, scans[i].begin);
       from = scans[i].end;
     }
     if (kept.pieces.empty()) return;
     kept.pieces.emplace_back(from, length);
+    if (whole) std::copy(carried, carried + MAX_COMPONENTS, kept.carried);
   } catch (const std::bad_alloc&) {
+    kept.pieces.clear();
     return;  // libjpeg gets every scan
   }
   kept.data = data;
@@ -307,13 +330,131 @@ void leaveOutUnreadScans(j_decompress_ptr cinfo, const uint8_t* data, size_t len
   nextPiece(cinfo);
 }
 
+// libjpeg keeps every coefficient of a progressive picture, 128 bytes a block,
+// from its first scan to its output. With scans left out, most of them stay
+// zero: at an eighth of a 4:2:0 picture, 63 of every 64 of Y, two thirds of
+// the whole. These block arrays, put in the place of libjpeg's own through its
+// memory manager's table, keep of each block only the coefficients the read
+// scans carry, and hand libjpeg whole blocks of a few rows at a time: what
+// it asks for (its rows for one pass over an iMCU row), filled in from the
+// kept values, and written back when it may have changed them. An array
+// whose blocks keep everything is plain.
+struct CompactArray {
+  JDIMENSION blocksPerRow = 0, rows = 0, maxAccess = 0;
+  int kept = 0;
+  uint8_t positions[DCTSIZE2] = {};
+  JCOEF* values = nullptr;     // rows x blocksPerRow x kept; whole blocks when kept is 64
+  JBLOCKARRAY blocks = nullptr;  // maxAccess + 2 x kMargin rows of blocks of their own, unless kept is 64
+  JBLOCKARRAY handed = nullptr;  // the row pointers handed out, kMargin of them before the first
+  JDIMENSION from = 0, count = 0;  // the rows last handed out
+  bool dirty = false;
+};
+
+// Block smoothing reads up to two rows beyond those it asks for, as libjpeg's
+// own arrays, whole in memory, allow.
+constexpr JDIMENSION kMargin = 2;
+
+struct CompactCoefficients {
+  uint64_t carried[MAX_COMPONENTS] = {};
+  CompactArray arrays[MAX_COMPONENTS];
+  int requested = 0;
+  void (*realizeOwn)(j_common_ptr) = nullptr;
+};
+
+CompactCoefficients& compactOf(j_common_ptr cinfo) { return *static_cast<CompactCoefficients*>(cinfo->client_data); }
+
+jvirt_barray_ptr requestCompact(j_common_ptr cinfo, int, boolean, JDIMENSION blocksPerRow, JDIMENSION rows,
+                                JDIMENSION maxAccess) {
+  CompactCoefficients& all = compactOf(cinfo);
+  // libjpeg asks for one array per component, in their order.
+  if (all.requested >= MAX_COMPONENTS) (*cinfo->err->error_exit)(cinfo);
+  const int index = all.requested++;
+  CompactArray& a = all.arrays[index];
+  a.blocksPerRow = blocksPerRow;
+  a.rows = rows;
+  a.maxAccess = maxAccess;
+  for (int k = 0; k < DCTSIZE2; ++k)
+    if (all.carried[index] >> k & 1) a.positions[a.kept++] = uint8_t(k);
+  return reinterpret_cast<jvirt_barray_ptr>(&a);
+}
+
+void realizeCompact(j_common_ptr cinfo) {
+  CompactCoefficients& all = compactOf(cinfo);
+  all.realizeOwn(cinfo);
+  for (int i = 0; i < all.requested; ++i) {
+    CompactArray& a = all.arrays[i];
+    const size_t count = size_t(a.rows) * a.blocksPerRow * size_t(a.kept);
+    if (count > 0) {
+      a.values = static_cast<JCOEF*>((*cinfo->mem->alloc_large)(cinfo, JPOOL_IMAGE, count * sizeof(JCOEF)));
+      std::memset(a.values, 0, count * sizeof(JCOEF));  // what a progressive file lacks is zero
+    }
+    const JDIMENSION strip = a.maxAccess + 2 * kMargin;
+    a.handed = static_cast<JBLOCKARRAY>((*cinfo->mem->alloc_small)(cinfo, JPOOL_IMAGE, strip * sizeof(JBLOCKROW)));
+    if (a.kept < DCTSIZE2) {
+      // Zeroed once: the coefficients that are not kept are never written.
+      a.blocks = (*cinfo->mem->alloc_barray)(cinfo, JPOOL_IMAGE, a.blocksPerRow, strip);
+      for (JDIMENSION r = 0; r < strip; ++r) std::memset(a.blocks[r], 0, a.blocksPerRow * sizeof(JBLOCK));
+    }
+  }
+}
+
+JBLOCKARRAY accessCompact(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION count,
+                          boolean writable) {
+  CompactArray& a = *reinterpret_cast<CompactArray*>(array);
+  if (count > a.maxAccess || start > a.rows || count > a.rows - start) (*cinfo->err->error_exit)(cinfo);
+  const size_t rowValues = size_t(a.blocksPerRow) * a.kept;
+  const JDIMENSION low = start > kMargin ? start - kMargin : 0;
+  const JDIMENSION high = std::min<JDIMENSION>(a.rows, start + count + kMargin);
+  if (a.kept == DCTSIZE2) {
+    for (JDIMENSION r = low; r < high; ++r)
+      a.handed[r + kMargin - start] = reinterpret_cast<JBLOCKROW>(a.values + r * rowValues);
+    return a.handed + kMargin;
+  }
+  if (a.dirty) {
+    for (JDIMENSION r = 0; r < a.count; ++r) {
+      JCOEF* kept = a.values + (a.from + r) * rowValues;
+      const JBLOCKROW row = a.blocks[r + kMargin];
+      for (JDIMENSION b = 0; b < a.blocksPerRow; ++b)
+        for (int k = 0; k < a.kept; ++k) *kept++ = row[b][a.positions[k]];
+    }
+  }
+  for (JDIMENSION r = low; r < high; ++r) {
+    const JCOEF* kept = a.values + r * rowValues;
+    const JBLOCKROW row = a.blocks[r + kMargin - start];
+    for (JDIMENSION b = 0; b < a.blocksPerRow; ++b)
+      for (int k = 0; k < a.kept; ++k) row[b][a.positions[k]] = *kept++;
+    a.handed[r + kMargin - start] = row;
+  }
+  a.from = start;
+  a.count = count;
+  a.dirty = writable;
+  return a.handed + kMargin;
+}
+
+// Puts the compact arrays in the place of libjpeg's own, before libjpeg asks
+// for its arrays, when some component keeps fewer than all coefficients.
+void useCompactCoefficients(j_decompress_ptr cinfo, const KeptBytes& kept, CompactCoefficients& compact) {
+  if (kept.pieces.empty()) return;  // every scan is read
+  bool fewer = false;
+  for (int ci = 0; ci < cinfo->num_components && ci < MAX_COMPONENTS; ++ci) {
+    compact.carried[ci] = kept.carried[ci];
+    fewer = fewer || kept.carried[ci] != ~uint64_t(0);
+  }
+  if (!fewer || cinfo->num_components > MAX_COMPONENTS) return;
+  cinfo->client_data = &compact;
+  jpeg_memory_mgr& mem = *cinfo->mem;
+  compact.realizeOwn = mem.realize_virt_arrays;
+  mem.request_virt_barray = requestCompact;
+  mem.realize_virt_arrays = realizeCompact;
+  mem.access_virt_barray = accessCompact;
+}
+
 // Reads the scans of a file of several scans into libjpeg's coefficients and
 // starts the output of what they give. A progressive file stops as soon as
 // the coefficients the scale reads are complete: at an eighth of the size the
 // DC scans alone, which come first in usual files, so the much larger AC
 // scans are never decoded. The pixels are those a decode of every scan gives.
-void readScans(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBytes& kept, Decoded& done) {
-  leaveOutUnreadScans(cinfo, data, length, kept);
+void readScans(j_decompress_ptr cinfo, const uint8_t* data, size_t length, Decoded& done) {
   bool complete = false;
   for (;;) {
     const int got = jpeg_consume_input(cinfo);
@@ -349,8 +490,8 @@ bool codedDataEnded(j_decompress_ptr cinfo) {
 }
 
 // Runs until the last row or until libjpeg jumps out; `done` tells how far it got.
-void readRows(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBytes& kept, PixelTarget& out,
-              Decoded& done) {
+void readRows(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBytes& kept,
+              CompactCoefficients& compact, PixelTarget& out, Decoded& done) {
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return;
   // Both are 4 bytes a pixel, so every row goes straight into the target.
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -379,8 +520,12 @@ void readRows(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBy
   done.pixels = picture.pixels;
   const bool oneScan = !jpeg_has_multiple_scans(cinfo);
   cinfo->buffered_image = oneScan ? FALSE : TRUE;
+  if (!oneScan) {
+    leaveOutUnreadScans(cinfo, data, length, kept);
+    useCompactCoefficients(cinfo, kept, compact);
+  }
   jpeg_start_decompress(cinfo);
-  if (!oneScan) readScans(cinfo, data, length, kept, done);
+  if (!oneScan) readScans(cinfo, data, length, done);
   const bool inverted = cinfo->saw_Adobe_marker;
   // Rows that are not kept whole go through a row of libjpeg's own, freed with
   // it whichever way the decoding ends.
@@ -445,6 +590,7 @@ void decodeOnce(const uint8_t* data, size_t length, PixelTarget& out, size_t fil
   jpeg_decompress_struct cinfo{};  // zeroed: jpeg_destroy_decompress must find no stale pointers
   ErrorTrap trap;
   KeptBytes kept;  // here, not in readRows: libjpeg's jump out passes over that frame
+  CompactCoefficients compact;
   cinfo.err = jpeg_std_error(&trap.mgr);
   trap.mgr.error_exit = jumpBack;
   trap.mgr.output_message = stayQuiet;
@@ -452,7 +598,7 @@ void decodeOnce(const uint8_t* data, size_t length, PixelTarget& out, size_t fil
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = workMemory(out, fileSize);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
-    readRows(&cinfo, data, length, kept, out, done);
+    readRows(&cinfo, data, length, kept, compact, out, done);
   }
   jpeg_destroy_decompress(&cinfo);
 }

@@ -38,11 +38,6 @@ uint32_t* DibTarget::allocate(int width, int height) {
   return static_cast<uint32_t*>(bits);
 }
 
-OwnedBitmap loadBitmapFile(const std::string& path, int width, int height) {
-  return OwnedBitmap(static_cast<HBITMAP>(LoadImageW(nullptr, wide(path).c_str(), IMAGE_BITMAP, width, height,
-                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
-}
-
 bool readFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    uint64_t& fileSize) {
   bytes.clear();

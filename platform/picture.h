@@ -31,11 +31,6 @@ private:
   OwnedBitmap bitmap_;
 };
 
-// A bitmap file read by the system's loader, keeping the file's own colour
-// format, made width x height pixels by the loader (0 x 0: the file's own
-// size); none when the loader refuses it.
-OwnedBitmap loadBitmapFile(const std::string& path, int width = 0, int height = 0);
-
 // Reads at most `limit` bytes from the start of a file into `bytes` and tells
 // the file's whole size; false when it cannot be opened or read, or is larger
 // than kMaxPictureBytes.

@@ -23,18 +23,6 @@ std::string pictureEnding(const std::string& path);
 enum class PictureKind { None, Bitmap, Icon, Pcx, Jpeg };
 PictureKind pictureKind(const std::string& ending);
 
-// Bitmap files go to the system's loader, which takes the sizes in their header
-// on trust (Wine's reads past the end of a file cut short). It gets only files
-// whose header is one it knows and whose colour table and pixel rows are all
-// in the file: `head` is the file's first bytes (kBitmapHeadBytes, or all of a
-// shorter file), `fileSize` its whole size. A whole file's picture size goes
-// to `size`.
-constexpr size_t kBitmapHeadBytes = 14 + 124;  // file header, largest info header
-struct PictureSize {
-  uint64_t width = 0, height = 0;
-};
-bool bitmapFileIsWhole(const uint8_t* head, size_t headSize, uint64_t fileSize, PictureSize* size = nullptr);
-
 // Index of the icon directory entry to show: width closest to 32, the first of
 // equally close ones, entries with a width byte of 0 skipped; -1 if none or the
 // data is no icon directory.

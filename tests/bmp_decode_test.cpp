@@ -200,3 +200,13 @@ TEST(BmpView, SampledRunsKeepThePixelsAtTheKeptPlaces) {
     for (int x = 0; x < v.width; x += 13)
       ASSERT_EQ(v.at(x, y), s.palette[s.stored(x * stepX, y * stepY)]) << x << "," << y;
 }
+
+TEST(BmpKinds, MaskOfTheWholePixelGivesItsTopByte) {
+  qn::samples::BmpSpec s;
+  s.width = 2, s.height = 1, s.bitCount = 32, s.compression = 3, s.infoSize = 56;
+  s.masks[0] = 0xFFFFFFFF;  // red is every bit; green and blue none
+  s.stored = [](int x, int) { return x ? 0x12345678u : 0xFF000000u; };
+  const qn::PixelVector v = decoded(bmpFile(s));
+  EXPECT_EQ(v.at(0, 0), 0xFF0000u);
+  EXPECT_EQ(v.at(1, 0), 0x120000u);
+}
