@@ -17,7 +17,31 @@
 #include "fuzz/picture_samples.h"
 #include "support/program.h"
 #include "support/recycle_bin.h"
+#include "support/remote.h"
 #include "support/support.h"
+
+namespace {
+// The picture button and its open-file dialog. Under emulation the dialog
+// can show before it has filled its boxes, which then wipe a name typed too
+// early: the name goes in again, with OK, whenever the dialog is idle and
+// still open, until it closes.
+bool choosePicture(qt::Program& app, const std::string& file) {
+  app.clickOn(app.button("Картинка >>"));
+  HWND dialog = qt::waitForDialog(app.pid());
+  if (!dialog) return false;
+  DWORD last = 0;
+  return qt::waitFor([&] {
+    if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return true;
+    DWORD_PTR r = 0;
+    if (GetTickCount() - last < DWORD(qt::patient(2000)) ||
+        !SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &r))
+      return false;
+    last = GetTickCount();
+    qt::openFile(file)(dialog);
+    return false;
+  }, 20000);
+}
+}  // namespace
 
 TEST(Smoke, StartsAppliesToAFolderUndoesAndEnds) {
   qt::TempDir dir;
@@ -41,7 +65,7 @@ TEST(Smoke, StartsAppliesToAFolderUndoesAndEnds) {
       qn::samples::jpeg(320, 160, [&](int x, int) { return x < 160 ? left : right; });
   const std::string picture = dir.file("фото.jpg");
   qt::writeFile(picture, std::string(photo.begin(), photo.end()));
-  ASSERT_TRUE(app.choosePicture(picture));
+  ASSERT_TRUE(choosePicture(app, picture));
   ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
   HWND preview = app.preview();
   ASSERT_TRUE(preview);
