@@ -10,7 +10,7 @@
 #include "folder/settings_loader.h"
 #include "folder/undo_chain.h"
 #include "folder/picture_preview.h"
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 #include "platform/points.h"
 
 namespace qn {

@@ -11,7 +11,7 @@
 #include "app/hiMainForm_4F21E3C.h"
 #include "bench_util.h"
 #include "folder/editors/hiMultiElementEx_4ED7E2C.h"
-#include "platform/command_runner.h"
+#include "platform/system/command_runner.h"
 #include "support/support.h"
 
 int main() {

@@ -35,7 +35,7 @@ foreach(lib spng zlib)
   endif()
 endforeach()
 add_library(qn_spng STATIC
-  ${qn_spng_src}/spng/spng.c ${CMAKE_SOURCE_DIR}/platform/spng_pow.c
+  ${qn_spng_src}/spng/spng.c ${CMAKE_SOURCE_DIR}/platform/pictures/spng_pow.c
   ${qn_zlib_src}/adler32.c ${qn_zlib_src}/crc32.c ${qn_zlib_src}/inffast.c
   ${qn_zlib_src}/inflate.c ${qn_zlib_src}/inftrees.c ${qn_zlib_src}/zutil.c
   ${qn_zlib_src}/deflate.c ${qn_zlib_src}/trees.c ${qn_zlib_src}/compress.c)

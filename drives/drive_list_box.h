@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/controls/controls.h"
 #include "platform/points.h"
 
 namespace qn {

@@ -1,7 +1,7 @@
 #include "drives/virtual_drive_manager.h"
 
 #include "drives/virtual_drive.h"
-#include "platform/dialogs.h"
+#include "platform/system/dialogs.h"
 #include "platform/text_resource.h"
 
 namespace qn {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "drives/drive_list_box.h"
-#include "platform/controls.h"
+#include "platform/controls/controls.h"
 #include "platform/points.h"
 
 namespace qn {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_runner.h"
-#include "platform/ini_key.h"
+#include "platform/system/command_runner.h"
+#include "platform/system/ini_key.h"
 #include "platform/points.h"
 
 namespace qn {

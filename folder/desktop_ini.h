@@ -1,7 +1,7 @@
 // The sections of a folder's Desktop.ini that the program reads and writes,
 // and how an editor's key is wired.
 #pragma once
-#include "platform/ini_key.h"
+#include "platform/system/ini_key.h"
 
 namespace qn {
 

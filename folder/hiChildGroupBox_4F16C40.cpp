@@ -1,8 +1,8 @@
 #include "folder/hiChildGroupBox_4F16C40.h"
 
 #include "folder/desktop_ini.h"
-#include "platform/dialogs.h"
-#include "platform/file_names.h"
+#include "platform/system/dialogs.h"
+#include "platform/system/file_names.h"
 
 namespace qn {
 

@@ -13,9 +13,9 @@
 #include "folder/editors/hiMultiElementEx_4EE1CB4.h"
 #include "folder/editors/hiMultiElementEx_4EE91D8.h"
 #include "folder/editors/hiMultiElementEx_4EEA6BC.h"
-#include "platform/controls.h"
-#include "platform/icon_holder.h"
-#include "platform/ini_key.h"
+#include "platform/controls/controls.h"
+#include "platform/pictures/icon_holder_win.h"
+#include "platform/system/ini_key.h"
 #include "platform/points.h"
 
 namespace qn {

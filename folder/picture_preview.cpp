@@ -2,8 +2,11 @@
 
 #include <vector>
 
-#include "platform/file_source.h"
-#include "platform/picture.h"
+#include "platform/pictures/file_source_win.h"
+#include "platform/pictures/ico_decode.h"
+#include "platform/pictures/jpeg_decode.h"
+#include "platform/pictures/pcx_decode.h"
+#include "platform/pictures/picture_win.h"
 
 namespace qn {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/picture_decode.h"
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/pictures/picture_kind.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/forms.h"
 #include "platform/handles.h"
 #include "platform/value.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "platform/ini_key.h"
+#include "platform/system/ini_key.h"
 #include "platform/points.h"
 
 namespace qn {

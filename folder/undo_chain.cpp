@@ -3,8 +3,8 @@
 #include <shellapi.h>
 
 #include "folder/editors/hiMultiElementEx_4ED7E2C.h"
-#include "platform/dialogs.h"
-#include "platform/shell_notify.h"
+#include "platform/system/dialogs.h"
+#include "platform/system/shell_notify.h"
 #include "platform/wide_text.h"
 
 namespace qn {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/command_runner.h"
-#include "platform/file_remover.h"
+#include "platform/system/command_runner.h"
+#include "platform/system/file_remover.h"
 #include "platform/points.h"
 
 namespace qn {

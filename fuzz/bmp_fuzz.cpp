@@ -1,5 +1,5 @@
 #include "fuzz/fuzz_decoder.h"
-#include "platform/bmp_decode.h"
+#include "platform/pictures/bmp_decode.h"
 
 // The bitmap decoder reads its file through a source that refuses any range
 // outside it, as the program's file source does.

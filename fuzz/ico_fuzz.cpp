@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_decoder.h"
-#include "platform/png_decode.h"
+#include "platform/pictures/png_decode.h"
 
 namespace {
 

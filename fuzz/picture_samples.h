@@ -12,7 +12,10 @@
 
 #include <jpeglib.h>
 
-#include "platform/picture_decode.h"
+#include "platform/pictures/ico_decode.h"
+#include "platform/pictures/jpeg_decode.h"
+#include "platform/pictures/pcx_decode.h"
+#include "platform/pictures/picture_kind.h"
 
 namespace qn::samples {
 

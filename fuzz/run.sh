@@ -79,12 +79,12 @@ stale() {
   for f in "$@"; do [ "$f" -nt "$target" ] && return 0; done
   return 1
 }
-headers=("$root/platform/picture_decode.h" "$root/platform/pixels.h" "$root/platform/geometry.h"
-         "$root/platform/bmp_decode.h" "$root/platform/png_decode.h" "$fuzz/fuzz_decoder.h"
+headers=("$root"/platform/pictures/*.h "$root/platform/geometry.h" "$fuzz/fuzz_decoder.h"
          "$fuzz/picture_samples.h" "$fuzz/bmp_samples.h" "$fuzz/png_samples.h" "$libjpeg")
 objects=()
-for unit in platform/picture_decode platform/jpeg_decode platform/pixels platform/geometry \
-    platform/bmp_decode platform/png_decode; do
+for unit in platform/pictures/picture_kind platform/pictures/pcx_decode platform/pictures/ico_decode \
+    platform/pictures/jpeg_decode platform/pictures/pixels platform/geometry \
+    platform/pictures/bmp_decode platform/pictures/png_decode; do
   obj=$out/obj/$(basename "$unit").o
   if stale "$obj" "$root/$unit.cpp" "${headers[@]}"; then
     "${cxx[@]}" -fsanitize=fuzzer-no-link -c "$root/$unit.cpp" -o "$obj"

@@ -14,7 +14,7 @@
 #include "fuzz/bmp_samples.h"
 #include "fuzz/picture_samples.h"
 #include "fuzz/png_samples.h"
-#include "platform/icon_holder.h"
+#include "platform/pictures/icon_holder_win.h"
 #include "support/support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "fuzz/bmp_samples.h"
 #include "fuzz/picture_samples.h"
-#include "platform/bmp_decode.h"
+#include "platform/pictures/bmp_decode.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "folder/editors/hiMultiElementEx_4ED7E2C.h"
-#include "platform/command_runner.h"
+#include "platform/system/command_runner.h"
 #include "support/support.h"
 
 using qn::CommandRunner;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/forms.h"
 #include "support/support.h"
 
 using namespace qn;

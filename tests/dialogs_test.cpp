@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/dialogs.h"
+#include "platform/system/dialogs.h"
 #include "support/support.h"
 
 using namespace qn;

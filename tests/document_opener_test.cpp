@@ -2,7 +2,7 @@
 // a recorder stands in for the browser and the mail program.
 #include <gtest/gtest.h>
 
-#include "platform/document_opener.h"
+#include "platform/system/document_opener.h"
 #include "support/support.h"
 
 namespace {

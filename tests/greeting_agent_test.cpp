@@ -14,7 +14,7 @@
 
 #include "platform/wide_text.h"
 #include "app/hiMainForm_4F21E3C.h"
-#include "platform/ms_agent.h"
+#include "platform/system/ms_agent.h"
 #include "support/support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/ini_key.h"
+#include "platform/system/ini_key.h"
 #include "support/support.h"
 
 using qn::IniKey;

@@ -1,6 +1,9 @@
 // The preview's decoders on small files made here with known pixels, on damaged
 // files and on headers that lie about their size.
-#include "platform/picture_decode.h"
+#include "platform/pictures/ico_decode.h"
+#include "platform/pictures/jpeg_decode.h"
+#include "platform/pictures/pcx_decode.h"
+#include "platform/pictures/picture_kind.h"
 
 #include <gtest/gtest.h>
 

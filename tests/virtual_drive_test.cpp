@@ -9,7 +9,7 @@
 #include "drives/drive_list_box.h"
 #include "drives/virtual_drive.h"
 #include "drives/virtual_drive_manager.h"
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 #include "support/hints.h"
 #include "support/support.h"
 #include "support/wine_drives.h"

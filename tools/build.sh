@@ -5,7 +5,7 @@
 #   tools/build.sh i686       the 32-bit program alone, into build-i686/ (or
 #                             $QN_BUILD_DIR_I686); the x86_64 build's tests
 #                             check it and run it
-#   tools/build.sh ARCH TARGET  only that target of the build
+#   tools/build.sh ARCH TARGET...  only those targets of the build
 set -Eeuo pipefail
 trap 'echo "build: FAILED (exit $?): $BASH_COMMAND" >&2' ERR
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,4 +33,5 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$arch-w64-mingw32.cmake" "${options[@]}"
 fi
-cmake --build "$build" ${2:+--target "$2"}
+shift || true
+cmake --build "$build" ${1:+--target "$@"}

@@ -5,7 +5,8 @@
 set -Eeuo pipefail
 trap 'echo "run: FAILED (exit $?): $BASH_COMMAND" >&2' ERR
 . "$(dirname "$0")/../tools/wine-env.sh"
-qn_built
+# Only the program and the screenshot tool the run uses, not the tests.
+qn_built x86_64 quillane qn_screenshot
 build=$QN_BUILD
 if [ -n "${DISPLAY:-}" ]; then
   qn_up

@@ -4,7 +4,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/ms_agent.h"
+#include "platform/system/ms_agent.h"
 #include "platform/timer.h"
 
 namespace qn {

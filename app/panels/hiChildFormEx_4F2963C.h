@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/document_opener.h"
-#include "platform/forms.h"
+#include "platform/controls/controls.h"
+#include "platform/system/document_opener.h"
+#include "platform/controls/forms.h"
 #include "platform/points.h"
 
 namespace qn {

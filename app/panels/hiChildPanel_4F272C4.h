@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/controls.h"
-#include "platform/panel.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/panel.h"
 #include "platform/points.h"
 
 namespace qn {

@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "platform/dialogs.h"
+#include "platform/system/dialogs.h"
 #include "platform/wide_text.h"
 
 namespace qn {

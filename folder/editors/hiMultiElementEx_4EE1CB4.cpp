@@ -1,7 +1,7 @@
 #include "folder/editors/hiMultiElementEx_4EE1CB4.h"
 
 #include "folder/desktop_ini.h"
-#include "platform/dialogs.h"
+#include "platform/system/dialogs.h"
 
 namespace qn {
 

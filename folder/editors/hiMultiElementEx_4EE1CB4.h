@@ -1,7 +1,7 @@
 // The text colour editor: holds the colour of the file names (IconArea_Text),
 // lets the user pick it in a colour dialog, and writes it when told to.
 #pragma once
-#include "platform/ini_key.h"
+#include "platform/system/ini_key.h"
 #include "platform/points.h"
 
 namespace qn {

@@ -3,7 +3,7 @@
 // writes it when told to. A chosen black is held as 1: the colour just above
 // black, since 0 would not show.
 #pragma once
-#include "platform/ini_key.h"
+#include "platform/system/ini_key.h"
 #include "platform/points.h"
 
 namespace qn {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/dialogs.h"
-#include "platform/ini_key.h"
+#include "platform/system/dialogs.h"
+#include "platform/system/ini_key.h"
 #include "platform/points.h"
 
 namespace qn {

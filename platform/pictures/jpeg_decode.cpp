@@ -1,0 +1,630 @@
+// JPEG files through libjpeg(-turbo), decoded at the smallest of its scales
+// that still gives the drawn size (the scaling is done on the coefficients, so
+// a photo costs little more than its Huffman decoding), straight into the
+// target's rows. libjpeg reports a fatal error by calling error_exit, which by
+// default ends the process; here it jumps back so that a damaged file costs only
+// its picture (or the part after the damage).
+#include "platform/pictures/jpeg_decode.h"
+
+#include <algorithm>
+#include <climits>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h wants FILE and size_t declared before it
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace qn {
+namespace {
+
+// More scans than any writer makes (see readScans).
+constexpr int kMaxScans = 256;
+
+// libjpeg's own working memory, beside the picture: progressive files keep all
+// coefficients of the picture (two bytes for each of them). Past this libjpeg
+// fails instead of taking more: for a view, what the file's size allows
+// beside the picture and its row; else (a full-size decode) a fixed cap.
+constexpr long kMaxWorkMemory = 512L << 20;
+constexpr uint64_t kPictureShare = 2u << 20;  // 690 x 690 x 4 bytes and a row
+static_assert(kViewDecodeBytes > kPictureShare, "libjpeg needs a share of the budget");
+
+long workMemory(const PixelTarget& out, size_t fileSize) {
+  if (out.view.width <= 0 || out.view.height <= 0) return kMaxWorkMemory;
+  return long(std::min<uint64_t>(kMaxWorkMemory, decodeBudget(fileSize) - kPictureShare));
+}
+
+// The smallest of libjpeg's scales M/8 (M = 1..8) at which the picture is
+// still at least its drawn size; larger ones would make pixels the file does
+// not have.
+unsigned eighthsFor(const PixelTarget& out, JDIMENSION width, JDIMENSION height) {
+  uint64_t drawnWidth, drawnHeight;
+  drawnSize(out.view, width, height, drawnWidth, drawnHeight);
+  for (unsigned m = 1; m < 8; ++m)
+    if ((uint64_t(width) * m + 7) / 8 >= drawnWidth && (uint64_t(height) * m + 7) / 8 >= drawnHeight) return m;
+  return 8;
+}
+
+struct ErrorTrap {
+  jpeg_error_mgr mgr;  // first: libjpeg's pointer to it is a pointer to the trap
+  jmp_buf jump;
+};
+
+void jumpBack(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1); }
+
+// Warnings (corrupt data, a file cut short) let libjpeg go on with what it can
+// make of the rest; nobody is there to read them.
+void stayQuiet(j_common_ptr) {}
+
+// What survives a jump out of libjpeg: volatile, because it changes between
+// setjmp and longjmp.
+struct Decoded {
+  uint32_t* volatile pixels = nullptr;
+  volatile JDIMENSION width = 0, height = 0, rows = 0;
+  // Of a file of several scans: how far its complete scans reach (0: none yet).
+  volatile size_t scansEnd = 0;
+  volatile bool tooManyScans = false;
+};
+
+// libjpeg leaves CMYK as it is in the file. Photoshop, which writes nearly all
+// CMYK JPEGs (with its Adobe marker), stores the values inverted (255 = no ink);
+// without the marker they are taken as plain ink amounts. Converted in place:
+// the row holds 4 bytes per pixel either way.
+void cmykToBgrx(uint8_t* p, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x, p += 4) {
+    unsigned light[4];
+    for (int i = 0; i < 4; ++i) light[i] = inverted ? p[i] : 255u - p[i];
+    const unsigned k = light[3];
+    const unsigned r = (light[0] * k + 127) / 255, g = (light[1] * k + 127) / 255,
+                   b = (light[2] * k + 127) / 255;
+    p[0] = uint8_t(b);
+    p[1] = uint8_t(g);
+    p[2] = uint8_t(r);
+    p[3] = 0;
+  }
+}
+
+// What libjpeg keeps of a file of several scans: every coefficient of the
+// picture, in arrays whose rows are rounded up to whole MCUs.
+uint64_t coefficientBytes(j_decompress_ptr cinfo) {
+  uint64_t bytes = 0;
+  for (int i = 0; i < cinfo->num_components; ++i) {
+    const jpeg_component_info& c = cinfo->comp_info[i];
+    const auto roundUp = [](uint64_t n, uint64_t m) { return (n + m - 1) / m * m; };
+    bytes += roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor) *
+             sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
+// The natural position (row * 8 + column) of each coefficient in the order a
+// scan's spectral band counts them, which is also the order of coef_bits.
+constexpr uint8_t kZigzag[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// The frequencies (bit i: row or column i of a block) that libjpeg's inverse
+// DCT reads to make n x n pixels of a block: its reduced 2 x 2 and 4 x 4 ones
+// take the odd frequencies up to 7 as well, its other reduced sizes the first
+// n, and 1 x 1 the DC value alone.
+unsigned frequenciesRead(int n) {
+  switch (n) {
+    case 1: return 0x01;
+    case 2: return 0xAB;  // 0, 1, 3, 5, 7
+    case 4: return 0xEF;  // all but 4
+    default: return n >= 8 ? 0xFF : (1u << n) - 1;
+  }
+}
+
+int horizontalScale(const jpeg_component_info& c) {
+#if JPEG_LIB_VERSION >= 70
+  return c.DCT_h_scaled_size;
+#else
+  return c.DCT_scaled_size;
+#endif
+}
+int verticalScale(const jpeg_component_info& c) {
+#if JPEG_LIB_VERSION >= 70
+  return c.DCT_v_scaled_size;
+#else
+  return c.DCT_scaled_size;
+#endif
+}
+
+// Whether a progressive file's scans so far have given every bit of every
+// coefficient that the output at the chosen scale reads. Valid between scans:
+// libjpeg marks a scan's coefficients when it starts the scan.
+bool coefficientsReadComplete(j_decompress_ptr cinfo) {
+  if (!cinfo->progressive_mode || cinfo->coef_bits == nullptr) return false;
+  for (int ci = 0; ci < cinfo->num_components; ++ci) {
+    const jpeg_component_info& c = cinfo->comp_info[ci];
+    const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
+    for (int z = 0; z < 64; ++z) {
+      const unsigned k = kZigzag[z];
+      if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1) && cinfo->coef_bits[ci][z] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// Where the coded data of the scan libjpeg just finished ends in the file: its
+// entropy decoder stops reading at the marker after it, having taken the
+// marker's two bytes when it met it.
+size_t scanEnd(j_decompress_ptr cinfo, const uint8_t* data, size_t length) {
+  const JOCTET* next = cinfo->src->next_input_byte;
+  if (next < data || next > data + length) return length;  // at the end of the data
+  const size_t at = size_t(next - data);
+  return cinfo->unread_marker != 0 && at >= 2 ? at - 2 : at;
+}
+
+// A scan of the file: where its header starts, where its coded data ends
+// (at the next marker that is no restart), and what it carries.
+struct Scan {
+  size_t begin = 0, end = 0;
+  uint8_t components[4] = {};  // component ids
+  int count = 0;
+  int bandStart = 0, bandEnd = 0;
+};
+
+// The scans of the file, found by their markers; coded data is passed over
+// with memchr, so this costs little beside decoding. False when something
+// before the end of the file is not what it should be: libjpeg may then read
+// scans that are not in the list.
+bool findScans(const uint8_t* d, size_t size, std::vector<Scan>& scans) {
+  size_t i = 2;
+  while (i + 4 <= size) {
+    if (d[i] != 0xFF || scans.size() > size_t(kMaxScans)) return false;
+    const uint8_t m = d[i + 1];
+    if (m == 0xFF) {  // fill before a marker
+      ++i;
+      continue;
+    }
+    if (m == 0xD9) return true;
+    const size_t length = size_t(d[i + 2]) << 8 | d[i + 3];
+    if (length < 2 || i + 2 + length > size) return false;
+    if (m != 0xDA) {
+      i += 2 + length;
+      continue;
+    }
+    Scan scan;
+    scan.begin = i;
+    scan.count = d[i + 4];
+    if (scan.count < 1 || scan.count > 4 || length != size_t(6 + 2 * scan.count)) return false;
+    for (int c = 0; c < scan.count; ++c) scan.components[c] = d[i + 5 + 2 * c];
+    scan.bandStart = d[i + 5 + 2 * scan.count];
+    scan.bandEnd = d[i + 6 + 2 * scan.count];
+    size_t at = i + 2 + length;
+    for (;;) {
+      const void* ff = at < size ? std::memchr(d + at, 0xFF, size - at) : nullptr;
+      if (ff == nullptr) {
+        at = size;
+        break;
+      }
+      at = size_t(static_cast<const uint8_t*>(ff) - d);
+      if (at + 1 >= size) {
+        at = size;
+        break;
+      }
+      const uint8_t next = d[at + 1];
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) at += 2;  // a stuffed byte, a restart
+      else if (next == 0xFF) ++at;
+      else break;
+    }
+    scan.end = at;
+    scans.push_back(scan);
+    i = at;
+  }
+  return true;
+}
+
+// Whether the output at the chosen scale reads any coefficient the scan
+// carries.
+bool scanIsRead(j_decompress_ptr cinfo, const Scan& scan) {
+  for (int s = 0; s < scan.count; ++s) {
+    for (int ci = 0; ci < cinfo->num_components; ++ci) {
+      const jpeg_component_info& c = cinfo->comp_info[ci];
+      if (c.component_id != scan.components[s]) continue;
+      const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
+      for (int z = std::max(scan.bandStart, 0); z <= std::min(scan.bandEnd, 63); ++z) {
+        const unsigned k = kZigzag[z];
+        if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// libjpeg's input with the scans that the output does not read left out, as
+// if the file had never had them. libjpeg takes what a progressive file
+// lacks as zero, and the output does not read those coefficients, so the
+// picture is the same; only the scans' decoding is saved (at an eighth of the
+// size, the AC scans of every component whose blocks come out as one pixel:
+// nearly all of a photograph's file).
+struct KeptBytes {
+  jpeg_source_mgr mgr;  // first: libjpeg's pointer to it is a pointer to this
+  const uint8_t* data = nullptr;
+  std::vector<std::pair<size_t, size_t>> pieces;  // what is read, in order
+  size_t next = 0;
+  // Of each component, the coefficients (bit k: natural position k) that the
+  // scans read carry; all of them when the scans could not all be told.
+  uint64_t carried[MAX_COMPONENTS] = {};
+};
+
+// The coefficients of zigzag positions from..to as natural positions.
+uint64_t band(int from, int to) {
+  uint64_t bits = 0;
+  for (int z = std::max(from, 0); z <= std::min(to, 63); ++z) bits |= uint64_t(1) << kZigzag[z];
+  return bits;
+}
+
+boolean nextPiece(j_decompress_ptr cinfo) {
+  KeptBytes& kept = *reinterpret_cast<KeptBytes*>(cinfo->src);
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  // libjpeg takes what it is handed as at least one byte.
+  while (kept.next < kept.pieces.size() && kept.pieces[kept.next].first >= kept.pieces[kept.next].second) ++kept.next;
+  if (kept.next < kept.pieces.size()) {
+    const auto& piece = kept.pieces[kept.next++];
+    kept.mgr.next_input_byte = kept.data + piece.first;
+    kept.mgr.bytes_in_buffer = piece.second - piece.first;
+  } else {  // as libjpeg's own memory source does at the end of the data
+    kept.mgr.next_input_byte = kEnd;
+    kept.mgr.bytes_in_buffer = 2;
+  }
+  return TRUE;
+}
+
+void skipBytes(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr& src = *cinfo->src;
+  while (count > 0 && size_t(count) > src.bytes_in_buffer) {
+    count -= long(src.bytes_in_buffer);
+    nextPiece(cinfo);
+  }
+  if (count > 0) {
+    src.next_input_byte += count;
+    src.bytes_in_buffer -= size_t(count);
+  }
+}
+
+void noSourceWork(j_decompress_ptr) {}
+
+// After the header: the rest of the file goes to libjpeg without the scans
+// the output does not read. The first scan, whose header libjpeg has read,
+// always stays.
+void leaveOutUnreadScans(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBytes& kept) {
+  if (!cinfo->progressive_mode) return;
+  const JOCTET* next = cinfo->src->next_input_byte;
+  if (next < data || next > data + length) return;
+  size_t from = size_t(next - data);
+  for (uint64_t& c : kept.carried) c = ~uint64_t(0);
+  try {
+    std::vector<Scan> scans;
+    const bool whole = findScans(data, length, scans);
+    uint64_t carried[MAX_COMPONENTS] = {};
+    for (size_t i = 0; i < scans.size(); ++i) {
+      if (i == 0 || scans[i].begin < from || scanIsRead(cinfo, scans[i])) {
+        for (int s = 0; s < scans[i].count; ++s)
+          for (int ci = 0; ci < cinfo->num_components && ci < MAX_COMPONENTS; ++ci)
+            if (cinfo->comp_info[ci].component_id == scans[i].components[s])
+              carried[ci] |= band(scans[i].bandStart, scans[i].bandEnd);
+        continue;
+      }
+      kept.pieces.emplace_back(from, scans[i].begin);
+      from = scans[i].end;
+    }
+    if (kept.pieces.empty()) return;
+    kept.pieces.emplace_back(from, length);
+    if (whole) std::copy(carried, carried + MAX_COMPONENTS, kept.carried);
+  } catch (const std::bad_alloc&) {
+    kept.pieces.clear();
+    return;  // libjpeg gets every scan
+  }
+  kept.data = data;
+  kept.mgr.init_source = noSourceWork;
+  kept.mgr.term_source = noSourceWork;
+  kept.mgr.fill_input_buffer = nextPiece;
+  kept.mgr.skip_input_data = skipBytes;
+  kept.mgr.resync_to_restart = jpeg_resync_to_restart;
+  cinfo->src = &kept.mgr;
+  nextPiece(cinfo);
+}
+
+// libjpeg keeps every coefficient of a progressive picture, 128 bytes a block,
+// from its first scan to its output. With scans left out, most of them stay
+// zero: at an eighth of a 4:2:0 picture, 63 of every 64 of Y, two thirds of
+// the whole. These block arrays, put in the place of libjpeg's own through its
+// memory manager's table, keep of each block only the coefficients the read
+// scans carry, and hand libjpeg whole blocks of a few rows at a time: what
+// it asks for (its rows for one pass over an iMCU row), filled in from the
+// kept values, and written back when it may have changed them. An array
+// whose blocks keep everything is plain.
+struct CompactArray {
+  JDIMENSION blocksPerRow = 0, rows = 0, maxAccess = 0;
+  int kept = 0;
+  uint8_t positions[DCTSIZE2] = {};
+  JCOEF* values = nullptr;     // rows x blocksPerRow x kept; whole blocks when kept is 64
+  JBLOCKARRAY blocks = nullptr;  // maxAccess + 2 x kMargin rows of blocks of their own, unless kept is 64
+  JBLOCKARRAY handed = nullptr;  // the row pointers handed out, kMargin of them before the first
+  JDIMENSION from = 0, count = 0;  // the rows last handed out
+  bool dirty = false;
+};
+
+// Block smoothing reads up to two rows beyond those it asks for, as libjpeg's
+// own arrays, whole in memory, allow.
+constexpr JDIMENSION kMargin = 2;
+
+struct CompactCoefficients {
+  uint64_t carried[MAX_COMPONENTS] = {};
+  CompactArray arrays[MAX_COMPONENTS];
+  int requested = 0;
+  void (*realizeOwn)(j_common_ptr) = nullptr;
+};
+
+CompactCoefficients& compactOf(j_common_ptr cinfo) { return *static_cast<CompactCoefficients*>(cinfo->client_data); }
+
+jvirt_barray_ptr requestCompact(j_common_ptr cinfo, int, boolean, JDIMENSION blocksPerRow, JDIMENSION rows,
+                                JDIMENSION maxAccess) {
+  CompactCoefficients& all = compactOf(cinfo);
+  // libjpeg asks for one array per component, in their order.
+  if (all.requested >= MAX_COMPONENTS) (*cinfo->err->error_exit)(cinfo);
+  const int index = all.requested++;
+  CompactArray& a = all.arrays[index];
+  a.blocksPerRow = blocksPerRow;
+  a.rows = rows;
+  a.maxAccess = maxAccess;
+  for (int k = 0; k < DCTSIZE2; ++k)
+    if (all.carried[index] >> k & 1) a.positions[a.kept++] = uint8_t(k);
+  return reinterpret_cast<jvirt_barray_ptr>(&a);
+}
+
+void realizeCompact(j_common_ptr cinfo) {
+  CompactCoefficients& all = compactOf(cinfo);
+  all.realizeOwn(cinfo);
+  for (int i = 0; i < all.requested; ++i) {
+    CompactArray& a = all.arrays[i];
+    const size_t count = size_t(a.rows) * a.blocksPerRow * size_t(a.kept);
+    if (count > 0) {
+      a.values = static_cast<JCOEF*>((*cinfo->mem->alloc_large)(cinfo, JPOOL_IMAGE, count * sizeof(JCOEF)));
+      std::memset(a.values, 0, count * sizeof(JCOEF));  // what a progressive file lacks is zero
+    }
+    const JDIMENSION strip = a.maxAccess + 2 * kMargin;
+    a.handed = static_cast<JBLOCKARRAY>((*cinfo->mem->alloc_small)(cinfo, JPOOL_IMAGE, strip * sizeof(JBLOCKROW)));
+    if (a.kept < DCTSIZE2) {
+      // Zeroed once: the coefficients that are not kept are never written.
+      a.blocks = (*cinfo->mem->alloc_barray)(cinfo, JPOOL_IMAGE, a.blocksPerRow, strip);
+      for (JDIMENSION r = 0; r < strip; ++r) std::memset(a.blocks[r], 0, a.blocksPerRow * sizeof(JBLOCK));
+    }
+  }
+}
+
+JBLOCKARRAY accessCompact(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION count,
+                          boolean writable) {
+  CompactArray& a = *reinterpret_cast<CompactArray*>(array);
+  if (count > a.maxAccess || start > a.rows || count > a.rows - start) (*cinfo->err->error_exit)(cinfo);
+  const size_t rowValues = size_t(a.blocksPerRow) * a.kept;
+  const JDIMENSION low = start > kMargin ? start - kMargin : 0;
+  const JDIMENSION high = std::min<JDIMENSION>(a.rows, start + count + kMargin);
+  if (a.kept == DCTSIZE2) {
+    for (JDIMENSION r = low; r < high; ++r)
+      a.handed[r + kMargin - start] = reinterpret_cast<JBLOCKROW>(a.values + r * rowValues);
+    return a.handed + kMargin;
+  }
+  if (a.dirty) {
+    for (JDIMENSION r = 0; r < a.count; ++r) {
+      JCOEF* kept = a.values + (a.from + r) * rowValues;
+      const JBLOCKROW row = a.blocks[r + kMargin];
+      for (JDIMENSION b = 0; b < a.blocksPerRow; ++b)
+        for (int k = 0; k < a.kept; ++k) *kept++ = row[b][a.positions[k]];
+    }
+  }
+  for (JDIMENSION r = low; r < high; ++r) {
+    const JCOEF* kept = a.values + r * rowValues;
+    const JBLOCKROW row = a.blocks[r + kMargin - start];
+    for (JDIMENSION b = 0; b < a.blocksPerRow; ++b)
+      for (int k = 0; k < a.kept; ++k) row[b][a.positions[k]] = *kept++;
+    a.handed[r + kMargin - start] = row;
+  }
+  a.from = start;
+  a.count = count;
+  a.dirty = writable;
+  return a.handed + kMargin;
+}
+
+// Puts the compact arrays in the place of libjpeg's own, before libjpeg asks
+// for its arrays, when some component keeps fewer than all coefficients.
+void useCompactCoefficients(j_decompress_ptr cinfo, const KeptBytes& kept, CompactCoefficients& compact) {
+  if (kept.pieces.empty()) return;  // every scan is read
+  bool fewer = false;
+  for (int ci = 0; ci < cinfo->num_components && ci < MAX_COMPONENTS; ++ci) {
+    compact.carried[ci] = kept.carried[ci];
+    fewer = fewer || kept.carried[ci] != ~uint64_t(0);
+  }
+  if (!fewer || cinfo->num_components > MAX_COMPONENTS) return;
+  cinfo->client_data = &compact;
+  jpeg_memory_mgr& mem = *cinfo->mem;
+  compact.realizeOwn = mem.realize_virt_arrays;
+  mem.request_virt_barray = requestCompact;
+  mem.realize_virt_arrays = realizeCompact;
+  mem.access_virt_barray = accessCompact;
+}
+
+// Reads the scans of a file of several scans into libjpeg's coefficients and
+// starts the output of what they give. A progressive file stops as soon as
+// the coefficients the scale reads are complete: at an eighth of the size the
+// DC scans alone, which come first in usual files, so the much larger AC
+// scans are never decoded. The pixels are those a decode of every scan gives.
+void readScans(j_decompress_ptr cinfo, const uint8_t* data, size_t length, Decoded& done) {
+  bool complete = false;
+  for (;;) {
+    const int got = jpeg_consume_input(cinfo);
+    if (got == JPEG_SUSPENDED || got == JPEG_REACHED_EOI) break;
+    if (got == JPEG_SCAN_COMPLETED) {
+      done.scansEnd = scanEnd(cinfo, data, length);
+      if ((complete = coefficientsReadComplete(cinfo))) break;
+    }
+    // A usual progressive file has about ten scans. Each scan makes libjpeg
+    // go over the whole picture again, so a crafted file of thousands of tiny
+    // scans would keep the window busy for minutes; it is given up instead.
+    if (cinfo->input_scan_number > kMaxScans) {
+      done.tooManyScans = true;
+      (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
+    }
+  }
+  // Block smoothing guesses missing coefficients (the DC values too, while no
+  // AC value has come) from the neighbouring blocks: right for a file cut
+  // short, as a whole decode of it does, but where the scale's coefficients
+  // are all there it would only make the picture differ from a whole decode.
+  cinfo->do_block_smoothing = complete ? FALSE : TRUE;
+  jpeg_start_output(cinfo, cinfo->input_scan_number);
+}
+
+// Whether libjpeg's entropy decoder has met a marker it will not read on from:
+// the scan's coded data is over, and what follows it is made up. A restart
+// marker is read at the next restart boundary, so it ends nothing in a stream
+// with restarts; in one without, nothing ever reads it.
+bool codedDataEnded(j_decompress_ptr cinfo) {
+  const int m = cinfo->unread_marker;
+  const bool restart = m >= 0xD0 && m <= 0xD7;
+  return m != 0 && (!restart || cinfo->restart_interval == 0);
+}
+
+// Runs until the last row or until libjpeg jumps out; `done` tells how far it got.
+void readRows(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBytes& kept,
+              CompactCoefficients& compact, PixelTarget& out, Decoded& done) {
+  if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return;
+  // Both are 4 bytes a pixel, so every row goes straight into the target.
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;  // grey comes out as colour too
+  cinfo->scale_num = eighthsFor(out, cinfo->image_width, cinfo->image_height);
+  cinfo->scale_denom = 8;
+  cinfo->do_fancy_upsampling = TRUE;
+  cinfo->quantize_colors = FALSE;
+  cinfo->dct_method = JDCT_ISLOW;
+  jpeg_calc_output_dimensions(cinfo);
+  if (cinfo->output_components != 4) return;
+  // libjpeg holds its coefficient arrays to its memory limit only when they
+  // are taller than the rows it must have at once; a picture that is only a
+  // band or a few high gets them whole, however wide, so a file of a few
+  // hundred bytes could take tens of megabytes. Reckoned here instead.
+  if (jpeg_has_multiple_scans(cinfo) && coefficientBytes(cinfo) > uint64_t(cinfo->mem->max_memory_to_use)) return;
+  // The picture is asked for before libjpeg sets up its own buffers, so a size
+  // the target refuses costs nothing more. A picture still more than twice its
+  // drawn size at libjpeg's smallest scale keeps only every step-th pixel.
+  const Sampled picture = allocateSampled(out, cinfo->image_width, cinfo->image_height,
+                                          cinfo->output_width, cinfo->output_height);
+  if (picture.pixels == nullptr) return;
+  const JDIMENSION width = JDIMENSION(picture.width);
+  done.width = width;
+  done.height = JDIMENSION(picture.height);
+  done.pixels = picture.pixels;
+  const bool oneScan = !jpeg_has_multiple_scans(cinfo);
+  cinfo->buffered_image = oneScan ? FALSE : TRUE;
+  if (!oneScan) {
+    leaveOutUnreadScans(cinfo, data, length, kept);
+    useCompactCoefficients(cinfo, kept, compact);
+  }
+  jpeg_start_decompress(cinfo);
+  if (!oneScan) readScans(cinfo, data, length, done);
+  const bool inverted = cinfo->saw_Adobe_marker;
+  // Rows that are not kept whole go through a row of libjpeg's own, freed with
+  // it whichever way the decoding ends.
+  uint32_t* scratch = nullptr;
+  if (picture.stepX > 1 || picture.stepY > 1)
+    scratch = static_cast<uint32_t*>((*cinfo->mem->alloc_large)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, size_t(cinfo->output_width) * 4));
+  // A single-scan stream whose coded data ends before its picture does (cut
+  // short, or a header claiming far more than the file holds) has libjpeg
+  // make up every row after the end. The rows around the end still show; the
+  // rest are left black, so the work follows the file and not the claim.
+  // (Files of several scans are read before the first row, their work
+  // bounded by the memory libjpeg may take and the number of scans.)
+  const JDIMENSION band = JDIMENSION(cinfo->max_v_samp_factor * cinfo->min_DCT_scaled_size);
+  JDIMENSION stopAt = cinfo->output_height;
+  while (cinfo->output_scanline < stopAt) {
+    if (oneScan && stopAt == cinfo->output_height && codedDataEnded(cinfo))
+      stopAt = std::min<JDIMENSION>(stopAt, cinfo->output_scanline + 2 * band);
+    const JDIMENSION y = cinfo->output_scanline;
+    const bool kept = y % picture.stepY == 0;
+    uint32_t* dst = picture.pixels + size_t(y / picture.stepY) * width;
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(kept && picture.stepX == 1 ? dst : scratch);
+    if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return;
+    if (!kept) continue;
+    if (picture.stepX > 1)
+      for (JDIMENSION i = 0; i < width; ++i) dst[i] = scratch[size_t(i) * picture.stepX];
+    if (cmyk) cmykToBgrx(reinterpret_cast<uint8_t*>(dst), width, inverted);
+    done.rows = done.rows + 1;
+  }
+}
+
+// A file cut short inside a marker segment (a table or a scan header) would
+// hand libjpeg the end-of-image bytes it fills in as table contents, which it
+// rejects as a fatal error: a progressive file broken off during a download
+// would show nothing. Cut it at the start of that segment instead, so libjpeg
+// sees an early end and shows the scans that did arrive.
+size_t lengthWithoutCutSegment(const uint8_t* d, size_t size) {
+  // A file that ends in the end-of-image marker arrived whole; only a file cut
+  // short is walked through, so a whole one costs nothing here.
+  if (size >= 4 && d[size - 2] == 0xFF && d[size - 1] == 0xD9) return size;
+  size_t i = 2;  // after the start-of-image marker
+  while (i + 1 < size) {
+    const uint8_t m = d[i + 1];
+    if (d[i] != 0xFF || m == 0xFF) {  // coded data, or fill before a marker
+      ++i;
+      continue;
+    }
+    if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {  // no length follows
+      i += 2;
+      continue;
+    }
+    if (m == 0xD9) return size;
+    if (i + 4 > size || i + 2 + (size_t(d[i + 2]) << 8 | d[i + 3]) > size) return i;
+    i += 2 + (size_t(d[i + 2]) << 8 | d[i + 3]);
+  }
+  return size;
+}
+
+// One attempt on the first `length` bytes of the file; `done` tells how far
+// it got, whichever way it ended.
+void decodeOnce(const uint8_t* data, size_t length, PixelTarget& out, size_t fileSize, Decoded& done) {
+  jpeg_decompress_struct cinfo{};  // zeroed: jpeg_destroy_decompress must find no stale pointers
+  ErrorTrap trap;
+  KeptBytes kept;  // here, not in readRows: libjpeg's jump out passes over that frame
+  CompactCoefficients compact;
+  cinfo.err = jpeg_std_error(&trap.mgr);
+  trap.mgr.error_exit = jumpBack;
+  trap.mgr.output_message = stayQuiet;
+  if (setjmp(trap.jump) == 0) {
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = workMemory(out, fileSize);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
+    readRows(&cinfo, data, length, kept, compact, out, done);
+  }
+  jpeg_destroy_decompress(&cinfo);
+}
+
+}  // namespace
+
+// Returns true when at least one row was decoded. Rows after the point where a
+// damaged file made libjpeg give up, or where the coded data of a single-scan
+// file ended, are black.
+bool decodeJpeg(const uint8_t* data, size_t size, PixelTarget& out) {
+  if (data == nullptr || size == 0 || size > ULONG_MAX) return false;
+  const size_t length = lengthWithoutCutSegment(data, size);
+  Decoded first, again;
+  decodeOnce(data, length, out, size, first);
+  // A scan that libjpeg refuses outright (a broken scan header, a table it
+  // cannot use) ends the decoding before any row. What the scans before it
+  // gave still shows: the file is read again up to the end of the last scan
+  // that was whole, where libjpeg sees an early end.
+  const bool retry = first.rows == 0 && !first.tooManyScans && first.scansEnd > 0 && first.scansEnd < length;
+  if (retry) decodeOnce(data, first.scansEnd, out, size, again);
+  const Decoded& done = retry ? again : first;
+  if (done.pixels != nullptr && done.rows < done.height) {
+    const size_t from = size_t(done.rows) * done.width;
+    std::memset(done.pixels + from, 0, (size_t(done.height) * done.width - from) * 4);
+  }
+  return done.rows > 0;
+}
+
+}  // namespace qn
