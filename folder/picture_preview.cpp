@@ -19,12 +19,15 @@ LoadedPicture loadPicture(const std::string& path, PictureKind kind, ViewSize vi
     // Read in pieces: of a large bitmap only the rows the view keeps.
     FileSource file(path);
     decoded = file.open() && file.size <= kMaxPictureBytes && decodeBmp(file, target);
+  } else if (kind == PictureKind::Icon) {
+    // Of an icon file only its directory and the image it shows.
+    FileSource file(path);
+    decoded = file.open() && decodeIco(file, target);
   } else {
     std::vector<uint8_t> bytes;
     uint64_t fileSize = 0;
     if (!readFileStart(path, kMaxPictureBytes, bytes, fileSize)) return loaded;
     switch (kind) {
-      case PictureKind::Icon: decoded = decodeIco(bytes.data(), bytes.size(), target); break;
       case PictureKind::Pcx: decoded = decodePcx(bytes.data(), bytes.size(), target); break;
       case PictureKind::Jpeg: decoded = decodeJpeg(bytes.data(), bytes.size(), target); break;
       default: break;

@@ -32,9 +32,12 @@ void mendPngChecksums(std::vector<uint8_t>& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The chosen entry must be one that is in the data.
-  const int chosen = qn::chooseIconImage(data, size);
+  qn::MemorySource file(data, size);
+  const int chosen = qn::chooseIconImage(file);
   if (chosen >= 0 && 6 + 16 * size_t(chosen) + 16 > size) std::abort();
   std::vector<uint8_t> mended(data, data + size);
   mendPngChecksums(mended);
-  return qn::fuzz::checkDecoder(qn::decodeIco, mended.data(), mended.size());
+  return qn::fuzz::checkDecoder(
+      [](const uint8_t* d, size_t n, qn::PixelTarget& out) { return qn::decodeIco(d, n, out); }, mended.data(),
+      mended.size());
 }

@@ -295,6 +295,11 @@ Bytes directory(const std::vector<int>& widths) {
   return b;
 }
 
+int chosenIndex(const uint8_t* data, size_t size) {
+  MemorySource file(data, size);
+  return chooseIconImage(file);
+}
+
 TEST(IconChooser, WidthClosestTo32FirstOfEqualsZeroWidthSkipped) {
   const struct {
     std::vector<int> widths;
@@ -306,18 +311,18 @@ TEST(IconChooser, WidthClosestTo32FirstOfEqualsZeroWidthSkipped) {
   };
   for (const auto& c : cases) {
     const Bytes d = directory(c.widths);
-    EXPECT_EQ(chooseIconImage(d.data(), d.size()), c.chosen) << ::testing::PrintToString(c.widths);
+    EXPECT_EQ(chosenIndex(d.data(), d.size()), c.chosen) << ::testing::PrintToString(c.widths);
   }
   Bytes d = directory({16, 32, 30});
   d[2] = 2;  // a cursor directory
-  EXPECT_EQ(chooseIconImage(d.data(), d.size()), -1);
+  EXPECT_EQ(chosenIndex(d.data(), d.size()), -1);
   d = directory({16, 32, 30});
   d[0] = 1;
-  EXPECT_EQ(chooseIconImage(d.data(), d.size()), -1);
+  EXPECT_EQ(chosenIndex(d.data(), d.size()), -1);
   d = directory({16, 40, 32});
   d.resize(d.size() - 1);  // the last entry is cut: it is not there
-  EXPECT_EQ(chooseIconImage(d.data(), d.size()), 1);
-  EXPECT_EQ(chooseIconImage(d.data(), 5), -1);
+  EXPECT_EQ(chosenIndex(d.data(), d.size()), 1);
+  EXPECT_EQ(chosenIndex(d.data(), 5), -1);
 }
 
 // A PNG's signature and the start of its header chunk: enough for its size.
@@ -368,8 +373,9 @@ TEST(IconChooser, ImageWhoseHeaderDisagreesWithItsEntryIsNotChosen) {
        }(), false},
   };
   for (const auto& c : cases) {
-    const IconImage chosen = chosenIconImage(c.file.data(), c.file.size());
-    EXPECT_EQ(chosen.bytes != nullptr, c.shown) << c.name;
+    MemorySource file(c.file.data(), c.file.size());
+    ChosenIcon chosen;
+    EXPECT_EQ(chosenIconImage(file, chosen), c.shown) << c.name;
     DirtyTarget out;
     out.view = kPreviewView;
     decodeIco(c.file.data(), c.file.size(), out);
@@ -410,7 +416,7 @@ TEST(Icon, ChosenImageIsDrawnOnWhiteAtItsOwnSize) {
   chosen.palette[0] = 0;
   chosen.mask[5 * 24 + 6] = 1;
   const Bytes file = samples::ico({big, exact, small, chosen});
-  EXPECT_EQ(chooseIconImage(file.data(), file.size()), 3);
+  EXPECT_EQ(chosenIndex(file.data(), file.size()), 3);
   DirtyTarget out;
   ASSERT_TRUE(decodeIco(file.data(), file.size(), out));
   ASSERT_EQ(out.width, 24);
@@ -487,7 +493,7 @@ TEST(Icon, MaskCutShortCountsAsOpaque) {
 TEST(Icon, ImagesThatGiveNoPicture) {
   const samples::IconImage base = iconOf(16, 16, 8, 3);
   const size_t dib = 6 + 16;  // where the one image starts
-  expectNoPicture(decodeIco, samples::ico({base}), {
+  expectNoPicture([](const uint8_t* d, size_t n, PixelTarget& t) { return decodeIco(d, n, t); }, samples::ico({base}), {
       {"PNG", [](Bytes& f) { std::copy_n("\x89PNG\r\n\x1a\n", 8, f.begin() + dib); }},
       {"compressed", [](Bytes& f) { f[dib + 16] = 1; }},
       {"16 bits", [](Bytes& f) { f[dib + 14] = 16; }},

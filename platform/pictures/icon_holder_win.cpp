@@ -2,36 +2,21 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "platform/pictures/file_source_win.h"
 #include "platform/pictures/ico_decode.h"
 #include "platform/pictures/png_decode.h"
-#include "platform/wide_text.h"
 
 namespace {
 
-// An icon file is small; anything over this is no icon the preview shows.
-constexpr DWORD kMaxIconFile = 16u << 20;
-
-bool readIconFile(const std::string& path, std::vector<uint8_t>& data) {
-  HANDLE opened = CreateFileW(qn::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return false;
-  qn::KernelHandle file(opened);
-  DWORD high = 0;
-  DWORD size = GetFileSize(file.get(), &high);
-  if (size == INVALID_FILE_SIZE || high != 0 || size > kMaxIconFile) return false;
-  data.resize(size);
-  DWORD read = 0;
-  return size == 0 || (ReadFile(file.get(), data.data(), size, &read, nullptr) && read == size);
-}
-
 // An icon of the PNG's pixels: a 32-bit colour bitmap with its alpha, which
-// DrawIconEx blends from XP on, and an empty mask.
-qn::OwnedIcon pngIcon(const uint8_t* png, size_t size) {
-  std::vector<uint32_t> argb;
-  uint32_t width = 0, height = 0;
-  if (!qn::decodePng(png, size, 256, argb, width, height)) return qn::OwnedIcon();
+// DrawIconEx blends from XP on, and a mask set where a pixel is clear, its
+// colour made black. The system draws a picture whose alpha is 0 everywhere
+// by its mask alone, as one without alpha: so a wholly clear picture keeps
+// what lies under it, as in the preview, instead of showing black.
+qn::OwnedIcon pngIcon(std::vector<uint32_t>& argb, uint32_t width, uint32_t height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = LONG(width);
@@ -41,9 +26,22 @@ qn::OwnedIcon pngIcon(const uint8_t* png, size_t size) {
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   qn::OwnedBitmap colour(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  // All 0: the alpha alone says what shows.
-  const std::vector<uint8_t> zeros(size_t(width + 15) / 16 * 2 * height, 0);
-  qn::OwnedBitmap mask(CreateBitmap(int(width), int(height), 1, 1, zeros.data()));
+  // Rows of whole 16-bit words, as CreateBitmap takes them; 1: clear.
+  const size_t stride = size_t(width + 15) / 16 * 2;
+  std::vector<uint8_t> maskBits;
+  try {
+    maskBits.assign(stride * height, 0);
+  } catch (const std::bad_alloc&) {
+    return qn::OwnedIcon();
+  }
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      uint32_t& p = argb[size_t(y) * width + x];
+      if (p >> 24) continue;
+      p = 0;
+      maskBits[y * stride + x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+  qn::OwnedBitmap mask(CreateBitmap(int(width), int(height), 1, 1, maskBits.data()));
   if (!colour || !bits || !mask) return qn::OwnedIcon();
   std::memcpy(bits, argb.data(), argb.size() * sizeof argb[0]);
   ICONINFO ii{};
@@ -60,18 +58,25 @@ namespace qn {
 
 bool IconHolder::load(const std::string& path, int size) {
   icon_.reset();
-  // The image is picked by the program's own rule (the width nearest to 32,
-  // the first of equally near ones), the same one the picture preview uses,
-  // not by the system's choice for the size.
-  std::vector<uint8_t> data;
-  if (!readIconFile(path, data)) return false;
-  const IconImage image = chosenIconImage(data.data(), data.size());
-  if (!image.bytes || image.cut || image.size == 0) return false;
-  // XP's icon code cannot read PNG images: those are decoded here.
-  if (isPng(image.bytes, image.size)) icon_ = pngIcon(image.bytes, image.size);
-  else
-    icon_.reset(CreateIconFromResourceEx(const_cast<PBYTE>(image.bytes), DWORD(image.size), TRUE,
-                                         0x00030000, size, size, LR_DEFAULTCOLOR));
+  // The image is picked and judged by the rules the picture preview uses (the
+  // width nearest to 32, the first of equally near ones; its header checked
+  // against its bytes), not by the system's choice for the size; only the
+  // directory and that image are read.
+  FileSource file(path);
+  ChosenIcon chosen;
+  if (!file.open() || !chosenIconImage(file, chosen)) return false;
+  if (chosen.png) {
+    // XP's icon code cannot read PNG images: those are decoded here.
+    std::vector<uint32_t> argb;
+    uint32_t width = 0, height = 0;
+    if (decodePng(file, chosen.offset, chosen.size, 256, argb, width, height)) icon_ = pngIcon(argb, width, height);
+  } else {
+    // The system gets the image's whole length by its header and no more.
+    std::vector<uint8_t> dib;
+    if (readIconBitmap(file, chosen, dib))
+      icon_.reset(CreateIconFromResourceEx(dib.data(), DWORD(dib.size()), TRUE, 0x00030000, size, size,
+                                           LR_DEFAULTCOLOR));
+  }
   return !empty();
 }
 
