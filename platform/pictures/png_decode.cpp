@@ -37,6 +37,9 @@ class PngFeed {
   PngFeed(ByteSource& source, uint64_t offset, uint64_t size)
       : source_(source), at_(offset), end_(offset + size) {}
 
+  // Whether the data ended inside a chunk, not between two.
+  bool cutInside() const { return cutInside_; }
+
   static int read(spng_ctx*, void* feed, void* dst, size_t n) {
     return static_cast<PngFeed*>(feed)->fill(static_cast<uint8_t*>(dst), n) ? 0 : SPNG_IO_EOF;
   }
@@ -50,7 +53,7 @@ class PngFeed {
         heldAt_ += take, dst += take, n -= take;
       } else if (passing_ > 0) {
         const size_t take = size_t(std::min<uint64_t>(n, passing_));
-        if (take > end_ - at_ || !source_.read(at_, dst, take)) return false;
+        if (take > end_ - at_ || !source_.read(at_, dst, take)) return !(cutInside_ = true);
         at_ += take, passing_ -= take, dst += take, n -= take;
       } else if (!nextChunk()) {
         return false;
@@ -98,6 +101,7 @@ class PngFeed {
   uint8_t held_[12 + 768];  // a palette chunk as rewritten here
   size_t heldAt_ = 0, heldSize_ = 0;
   unsigned depth_ = 0, colourType_ = 0;
+  bool cutInside_ = false;
 };
 
 }  // namespace
@@ -136,7 +140,12 @@ bool decodePng(ByteSource& source, uint64_t offset, uint64_t size, uint32_t maxS
   // Decoded as bytes R, G, B, A into the pixels' own memory, then turned
   // into pixels where they lie.
   auto* rgba = reinterpret_cast<uint8_t*>(pixels.data());
-  if (spng_decode_image(c.ctx, rgba, bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) {
+  // The chunks after the image are read too: only that checks the CRC of the
+  // last data chunk. A file that ends after a whole chunk, its end chunk
+  // missing, still shows.
+  int end = spng_decode_image(c.ctx, rgba, bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+  if (end == 0) end = spng_decode_chunks(c.ctx);
+  if (end != 0 && (end != SPNG_IO_EOF || feed.cutInside())) {
     pixels.clear();
     return false;
   }
