@@ -361,6 +361,28 @@ inline Bytes hugeClaimIcon() {
   return file;
 }
 
+// A good 16 x 16 icon in green (0, 200, 0), its one image followed by 20 MiB
+// of nothing: small as an icon, large as a file.
+inline Bytes paddedIcon() {
+  IconImage im;
+  im.width = im.height = 16, im.bitCount = 24;
+  im.pixels.assign(256, 0x00C800);
+  Bytes file = ico({im});
+  file.resize(file.size() + (20u << 20), 0);
+  return file;
+}
+
+// An icon of 34 bytes whose entry gives its image 12 bytes, while the image's
+// header claims 32 x 32 pixels of 32 bits (4 264 bytes with the mask).
+inline Bytes shortBitmapIcon() {
+  Bytes file;
+  put16(file, 0), put16(file, 1), put16(file, 1);
+  file.insert(file.end(), {32, 32, 0, 0, 1, 0, 32, 0});
+  put32(file, 12), put32(file, 22);
+  put32(file, 40), put32(file, 32), put32(file, 64);
+  return file;
+}
+
 // A PCX of 428 bytes claiming 23 000 x 23 000 at 8 bits, run-length coded: its
 // body of 300 bytes makes a few lines at most.
 inline Bytes hugeClaimPcx() {

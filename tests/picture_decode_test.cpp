@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "fuzz/picture_samples.h"
+#include "fuzz/png_samples.h"
+#include "platform/pictures/bytes.h"
 
 namespace qn {
 namespace {
@@ -505,7 +507,125 @@ TEST(Icon, ImagesThatGiveNoPicture) {
       {"colour rows cut short", [](Bytes& f) { f.resize(dib + 40 + 1024 + 16 * 15); }},
       {"image after the end", [](Bytes& f) { f[6 + 15] = 0x7F; }},
       {"60000 wide", [](Bytes& f) { f[dib + 4] = 60000 & 0xFF, f[dib + 5] = 60000 >> 8; }},
+      {"header of 128 bytes", [](Bytes& f) { f[dib] = 128; }},
+      {"entry shorter than the colour rows", [](Bytes& f) { f[6 + 8] = 200, f[6 + 9] = 0; }},
+      {"34 bytes, an entry of 12, a header claiming 32 x 32 x 32 bits",
+       [](Bytes& f) { f = samples::shortBitmapIcon(); }},
   });
+}
+
+// What the icon view hands the system: the chosen bitmap image as long as its
+// header says, never more of the file, and a mask the file cuts short made
+// whole with 0 (opaque, as the preview draws it).
+TEST(Icon, BitmapImageIsReadAsLongAsItsHeaderSays) {
+  const samples::IconImage im = iconOf(8, 8, 24, 5);
+  const Bytes whole = samples::ico({im});
+  const size_t dib = 6 + 16, length = 40 + 8 * 24 + 8 * 4;  // header, colour rows, mask rows
+  ASSERT_EQ(whole.size(), dib + length);
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"as it is", whole},
+      {"followed by more of the file", [&] {
+         Bytes f = whole;
+         f.resize(f.size() + 100, 0xEE);
+         return f;
+       }()},
+      {"its entry claiming more", [&] {
+         Bytes f = whole;
+         f[6 + 9] = 0x10;
+         return f;
+       }()},
+      {"its mask rows cut short by the file", Bytes(whole.begin(), whole.end() - 12)},
+      {"its mask rows cut short by the entry", [&] {
+         Bytes f = whole;
+         f[6 + 8] = uint8_t(length - 12);
+         f.resize(f.size() + 100, 0xEE);
+         return f;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemorySource file(c.file.data(), c.file.size());
+    ChosenIcon chosen;
+    ASSERT_TRUE(chosenIconImage(file, chosen));
+    EXPECT_FALSE(chosen.png);
+    EXPECT_EQ(chosen.offset, dib);
+    EXPECT_EQ(chosen.bitmapSize, length);
+    std::vector<uint8_t> bitmap;
+    ASSERT_TRUE(readIconBitmap(file, chosen, bitmap));
+    const size_t kept = std::min(c.file.size() - dib, size_t(std::min<uint64_t>(chosen.size, length)));
+    Bytes expected(whole.begin() + dib, whole.begin() + dib + kept);
+    expected.resize(length, 0);
+    EXPECT_EQ(bitmap, expected);
+  }
+}
+
+// A file made up as it is read: an icon with `padding` bytes of 0 put in at
+// `at`, so a file of any size costs no memory; counts what is read of it.
+struct PaddedFile : ByteSource {
+  PaddedFile(const Bytes& icon, size_t at, uint64_t padding) : icon(icon), at(at), padding(padding) {
+    size = icon.size() + padding;
+  }
+  bool read(uint64_t offset, void* dst, size_t n) override {
+    if (offset > size || n > size - offset) return false;
+    bytesRead += n;
+    auto* d = static_cast<uint8_t*>(dst);
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t o = offset + i;
+      d[i] = o < at ? icon[o] : o < at + padding ? 0 : icon[o - padding];
+    }
+    return true;
+  }
+  const Bytes& icon;
+  const size_t at;
+  const uint64_t padding;
+  uint64_t bytesRead = 0;
+};
+
+TEST(Icon, OnlyTheDirectoryAndTheChosenImageAreRead) {
+  const uint32_t green = 0xFF00C800;
+  samples::IconImage dibImage;
+  dibImage.width = dibImage.height = 16, dibImage.bitCount = 32;
+  dibImage.pixels.assign(256, green);
+  samples::IconImage pngImage = dibImage;
+  pngImage.png = samples::png(16, 16, dibImage.pixels);
+  samples::IconImage other = iconOf(64, 64, 24, 3);  // farther from 32: not chosen
+  const Bytes dibIcon = samples::ico({dibImage, other}), pngIcon = samples::ico({other, pngImage});
+  // The icon with its chosen image moved `by` bytes further into the file.
+  const auto moved = [](Bytes f, int entry, uint32_t by) {
+    const size_t at = 6 + 16 * size_t(entry) + 12;
+    const uint32_t offset = le32(&f[at]) + by;
+    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(offset >> 8 * i);
+    return f;
+  };
+  constexpr uint32_t k20MiB = 20u << 20;
+  const Bytes dibMoved = moved(dibIcon, 0, k20MiB), pngMoved = moved(pngIcon, 1, k20MiB);
+  const struct {
+    const char* name;
+    const Bytes& icon;
+    size_t at;
+    uint64_t padding;
+    bool shown;
+  } cases[] = {
+      {"20 MiB after the images", dibIcon, dibIcon.size(), k20MiB, true},
+      {"20 MiB before the chosen image", dibMoved, 6 + 32, k20MiB, true},
+      {"20 MiB before a PNG image", pngMoved, 6 + 32, k20MiB, true},
+      {"a file over 2 GiB", dibIcon, dibIcon.size(), uint64_t(2) << 30, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaddedFile file(c.icon, c.at, c.padding);
+    DirtyTarget out;
+    out.view = kPreviewView;
+    ASSERT_EQ(decodeIco(file, out), c.shown);
+    EXPECT_LT(file.bytesRead, 2 * c.icon.size());
+    if (!c.shown) continue;
+    ASSERT_EQ(out.width, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) ASSERT_EQ(out.at(x, y), green & 0xFFFFFF) << x << "," << y;
+  }
 }
 
 // ---- JPEG ----
