@@ -43,6 +43,21 @@ LocalNames localNames() {
     default: return {"картинки", "море.bmp", "значок.ico", "Фото с моря, 2026"};
   }
 }
+// The settings panel's icon preview.
+HWND iconPreviewOf(const qt::Program& app) {
+  for (HWND w = GetWindow(app.group(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    RECT r = qt::childRect(w);
+    if (r.left == 283 && r.top == 145) return w;
+  }
+  return nullptr;
+}
+
+PROCESS_MEMORY_COUNTERS memoryOf(const qt::Program& app) {
+  PROCESS_MEMORY_COUNTERS m{};
+  m.cb = sizeof m;
+  EXPECT_TRUE(GetProcessMemoryInfo(app.process.pi.hProcess, &m, sizeof m));
+  return m;
+}
 }  // namespace
 
 TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
@@ -63,11 +78,7 @@ TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
   HWND pictureField = app.control("Edit", 110, 115);
   HWND namesSwatch = app.control("Edit", 110, 145);
   HWND backSwatch = app.control("Edit", 110, 175);
-  HWND iconPreview = nullptr;
-  for (HWND w = GetWindow(app.group(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-    RECT r = qt::childRect(w);
-    if (r.left == 283 && r.top == 145) iconPreview = w;
-  }
+  HWND iconPreview = iconPreviewOf(app);
   HWND comment = app.control("Edit", 10, 220);
   ASSERT_TRUE(apply && pictureField && namesSwatch && backSwatch && iconPreview && comment);
 
@@ -308,12 +319,7 @@ TEST(EndToEnd, FilesClaimingHugePicturesCostNoMoreThanTheirBound) {
     const std::string folder = folderFor(std::string("with ") + f.name, dir.file(f.name), dir.file("huge.ico"));
     qt::Program app;
     ASSERT_TRUE(app.start());
-    const auto commit = [&] {
-      PROCESS_MEMORY_COUNTERS m{};
-      m.cb = sizeof m;
-      EXPECT_TRUE(GetProcessMemoryInfo(app.process.pi.hProcess, &m, sizeof m));
-      return m;
-    };
+    const auto commit = [&] { return memoryOf(app); };
     // A folder with a good picture first: the dialog, the preview and its
     // painting have all been through once before anything is measured.
     ASSERT_TRUE(app.chooseFolder(good));
@@ -355,4 +361,60 @@ TEST(EndToEnd, FilesClaimingHugePicturesCostNoMoreThanTheirBound) {
     app.clickOn(app.button("Свалить"));
     EXPECT_EQ(app.process.waitExit(30000), 0u);
   }
+}
+
+// A good 16 x 16 icon followed by 20 MiB of nothing, as a folder's picture
+// and as its icon: the preview and the icon view both show it, and neither
+// reads the file whole: the program's peak working set and its memory rise
+// by less than 16 MiB.
+TEST(EndToEnd, AnIconPaddedTo20MiBShowsInBothViewsAndTheFileIsNotReadWhole) {
+  qt::TempDir dir;
+  const auto folderWith = [&](const std::string& name, const qn::samples::Bytes& icon) {
+    const std::string file = dir.file(name + ".ico");
+    qt::writeFile(file, std::string(icon.begin(), icon.end()));
+    const std::string folder = dir.sub(name);
+    qt::writeIni(folder + "\\Desktop.ini", "[.ShellClassInfo]\r\nIconFile=" + file + "\r\n[" + std::string(kView) +
+                                                "]\r\niconarea_image=" + file + "\r\n");
+    return folder;
+  };
+  qn::samples::IconImage blue;
+  blue.width = blue.height = 16, blue.bitCount = 24, blue.pixels.assign(256, 0x0000FF);
+  const std::string small = folderWith("small", qn::samples::ico({blue}));
+  const std::string padded = folderWith("padded", qn::samples::paddedIcon());
+  qt::Program app;
+  ASSERT_TRUE(app.start());
+  const HWND iconPreview = iconPreviewOf(app);
+  ASSERT_TRUE(iconPreview);
+  // A small icon first: the dialog, both views and their painting have all
+  // been through once before anything is measured.
+  ASSERT_TRUE(app.chooseFolder(small));
+  ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }, 30000));
+  ASSERT_TRUE(shows(app.preview(), 172, 100, RGB(0, 0, 255)));
+  ASSERT_TRUE(shows(iconPreview, 25, 25, RGB(0, 0, 255)));
+  app.clickOn(app.preview());
+  ASSERT_TRUE(qt::waitFor([&] { return app.height() == 329; }));
+
+  const PROCESS_MEMORY_COUNTERS before = memoryOf(app);
+  ASSERT_TRUE(app.chooseFolder(padded));
+  ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }, 60000));
+  EXPECT_TRUE(shows(app.preview(), 172, 100, kIcon));
+  EXPECT_TRUE(shows(iconPreview, 25, 25, kIcon));
+  ASSERT_TRUE(app.answers());
+  const PROCESS_MEMORY_COUNTERS after = memoryOf(app);
+  constexpr uint64_t kCeiling = 16u << 20;
+  const struct {
+    const char* name;
+    SIZE_T before, peakBefore, peakAfter;
+  } figures[] = {
+      {"commit", before.PagefileUsage, before.PeakPagefileUsage, after.PeakPagefileUsage},
+      {"working set", before.WorkingSetSize, before.PeakWorkingSetSize, after.PeakWorkingSetSize},
+  };
+  for (const auto& m : figures) {
+    std::printf("padded icon: %s before %llu KiB (peak %llu KiB), peak after %llu KiB\n", m.name,
+                (unsigned long long)m.before / 1024, (unsigned long long)m.peakBefore / 1024,
+                (unsigned long long)m.peakAfter / 1024);
+    EXPECT_LE(uint64_t(m.peakAfter), std::max(uint64_t(m.peakBefore), uint64_t(m.before) + kCeiling)) << m.name;
+  }
+  app.clickOn(app.button("Свалить"));
+  EXPECT_EQ(app.process.waitExit(30000), 0u);
 }
