@@ -15,6 +15,7 @@
 #include "fuzz/picture_samples.h"
 #include "fuzz/png_samples.h"
 #include "platform/pictures/icon_holder_win.h"
+#include "support/pictures.h"
 #include "support/support.h"
 
 namespace {
@@ -41,12 +42,7 @@ std::vector<uint32_t> bitsOf(HBITMAP b, int& width, int& height) {
 std::vector<uint32_t> shown(HWND w, int left, int top, int width, int height) {
   HDC dc = GetDC(w);
   HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  BITMAPINFO bi = qt::topDown32(width, height);
   void* bits = nullptr;
   HBITMAP b = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(mem, b);
@@ -264,19 +260,8 @@ TEST(IconView, PngOnlyIconIsDrawnAsItsUncompressedTwin) {
     qn::IconHolder holder;
     EXPECT_TRUE(holder.load(path, 32)) << name;
     qn::OwnedBitmap square = holder.drawOnSquare(32, kMaroon);
-    // Read back as 32-bit pixels, whatever the screen's format.
-    std::vector<uint32_t> px(32 * 32);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 32;
-    bi.bmiHeader.biHeight = -32;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    HDC dc = GetDC(nullptr);
-    const int rows = square ? GetDIBits(dc, square.get(), 0, 32, px.data(), &bi, DIB_RGB_COLORS) : 0;
-    ReleaseDC(nullptr, dc);
-    EXPECT_EQ(rows, 32) << name;
-    for (uint32_t& v : px) v &= 0xFFFFFF;
+    const std::vector<uint32_t> px = qt::bitmapPixels(square.get(), 32, 32);
+    EXPECT_EQ(px.size(), 32u * 32u) << name;
     return px;
   };
   const std::vector<uint32_t> png = drawn(pngIcon(32, argb), "png.ico"), plain = drawn(dibIcon(32, argb), "plain.ico");

@@ -58,6 +58,29 @@ PROCESS_MEMORY_COUNTERS memoryOf(const qt::Program& app) {
   EXPECT_TRUE(GetProcessMemoryInfo(app.process.pi.hProcess, &m, sizeof m));
   return m;
 }
+
+// Each figure's peak after showing something against the larger of its peak
+// before and its value before plus the bound. Wine reports as peak commit the
+// commit of the moment (its resident private pages): it shows what the
+// program keeps. The peak working set is a true peak (the kernel's high-water
+// mark): it shows what decoding took on the way, had it touched more pages
+// than the bound.
+void expectPeaksWithin(const char* what, const PROCESS_MEMORY_COUNTERS& before, const PROCESS_MEMORY_COUNTERS& after,
+                       uint64_t bound) {
+  const struct {
+    const char* name;
+    SIZE_T before, peakBefore, peakAfter;
+  } figures[] = {
+      {"commit", before.PagefileUsage, before.PeakPagefileUsage, after.PeakPagefileUsage},
+      {"working set", before.WorkingSetSize, before.PeakWorkingSetSize, after.PeakWorkingSetSize},
+  };
+  for (const auto& m : figures) {
+    std::printf("%s: %s before %llu KiB (peak %llu KiB), peak after %llu KiB, bound %llu KiB\n", what, m.name,
+                (unsigned long long)m.before / 1024, (unsigned long long)m.peakBefore / 1024,
+                (unsigned long long)m.peakAfter / 1024, (unsigned long long)bound / 1024);
+    EXPECT_LE(uint64_t(m.peakAfter), std::max(uint64_t(m.peakBefore), uint64_t(m.before) + bound)) << what << ", " << m.name;
+  }
+}
 }  // namespace
 
 TEST(EndToEnd, EveryMainThingThroughTheRealDialogsThenApply) {
@@ -334,26 +357,7 @@ TEST(EndToEnd, FilesClaimingHugePicturesCostNoMoreThanTheirBound) {
     ASSERT_TRUE(app.answers());
     const PROCESS_MEMORY_COUNTERS after = commit();
     const uint64_t bound = qn::decodeBudget(f.bytes.size()) + f.bytes.size();
-    // Each figure's peak after the preview against the larger of its peak
-    // before and its value before plus the bound. Wine reports as peak commit
-    // the commit of the moment (its resident private pages): it shows what
-    // the preview keeps. The peak working set is a true peak (the kernel's
-    // high-water mark): it shows what the decoding took on the way, had it
-    // touched more pages than the bound.
-    const struct {
-      const char* name;
-      SIZE_T before, peakBefore, peakAfter;
-    } figures[] = {
-        {"commit", before.PagefileUsage, before.PeakPagefileUsage, after.PeakPagefileUsage},
-        {"working set", before.WorkingSetSize, before.PeakWorkingSetSize, after.PeakWorkingSetSize},
-    };
-    for (const auto& m : figures) {
-      std::printf("%s, %zu bytes: %s before %llu KiB (peak %llu KiB), peak after %llu KiB, bound %llu KiB\n",
-                  f.name, f.bytes.size(), m.name, (unsigned long long)m.before / 1024,
-                  (unsigned long long)m.peakBefore / 1024, (unsigned long long)m.peakAfter / 1024,
-                  (unsigned long long)bound / 1024);
-      EXPECT_LE(uint64_t(m.peakAfter), std::max(uint64_t(m.peakBefore), uint64_t(m.before) + bound)) << m.name;
-    }
+    expectPeaksWithin(f.name, before, after, bound);
     // What a damaged file shows: the view's colour.
     if (f.shown != kUnchecked) {
       EXPECT_TRUE(shows(app.preview(), 172, 100, f.shown));
@@ -401,20 +405,7 @@ TEST(EndToEnd, AnIconPaddedTo20MiBShowsInBothViewsAndTheFileIsNotReadWhole) {
   EXPECT_TRUE(shows(iconPreview, 25, 25, kIcon));
   ASSERT_TRUE(app.answers());
   const PROCESS_MEMORY_COUNTERS after = memoryOf(app);
-  constexpr uint64_t kCeiling = 16u << 20;
-  const struct {
-    const char* name;
-    SIZE_T before, peakBefore, peakAfter;
-  } figures[] = {
-      {"commit", before.PagefileUsage, before.PeakPagefileUsage, after.PeakPagefileUsage},
-      {"working set", before.WorkingSetSize, before.PeakWorkingSetSize, after.PeakWorkingSetSize},
-  };
-  for (const auto& m : figures) {
-    std::printf("padded icon: %s before %llu KiB (peak %llu KiB), peak after %llu KiB\n", m.name,
-                (unsigned long long)m.before / 1024, (unsigned long long)m.peakBefore / 1024,
-                (unsigned long long)m.peakAfter / 1024);
-    EXPECT_LE(uint64_t(m.peakAfter), std::max(uint64_t(m.peakBefore), uint64_t(m.before) + kCeiling)) << m.name;
-  }
+  expectPeaksWithin("padded icon", before, after, 16u << 20);
   app.clickOn(app.button("Свалить"));
   EXPECT_EQ(app.process.waitExit(30000), 0u);
 }

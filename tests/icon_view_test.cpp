@@ -10,6 +10,7 @@
 #include "fuzz/picture_samples.h"
 #include "fuzz/png_samples.h"
 #include "platform/pictures/icon_holder_win.h"
+#include "support/pictures.h"
 #include "support/support.h"
 
 namespace {
@@ -76,18 +77,8 @@ std::vector<uint32_t> shown(const std::string& path) {
   EXPECT_EQ(loaded, !holder.empty());
   qn::OwnedBitmap square = holder.drawOnSquare(32, kMaroon);
   EXPECT_EQ(loaded, bool(square));
-  if (!square) return {};
-  std::vector<uint32_t> px(32 * 32);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = 32;
-  bi.bmiHeader.biHeight = -32;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  HDC dc = GetDC(nullptr);
-  EXPECT_EQ(GetDIBits(dc, square.get(), 0, 32, px.data(), &bi, DIB_RGB_COLORS), 32);
-  ReleaseDC(nullptr, dc);
-  for (uint32_t& v : px) v &= 0xFFFFFF;
+  const std::vector<uint32_t> px = qt::bitmapPixels(square.get(), 32, 32);
+  EXPECT_EQ(px.size(), square ? 32u * 32u : 0u);
   return px;
 }
 

@@ -61,4 +61,26 @@ std::string iconFile(const std::vector<IconImage>& images) {
   return b.out;
 }
 
+BITMAPINFO topDown32(int width, int height) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  return bi;
+}
+
+std::vector<uint32_t> bitmapPixels(HBITMAP bitmap, int width, int height) {
+  if (!bitmap) return {};
+  std::vector<uint32_t> px(size_t(width) * height);
+  BITMAPINFO bi = topDown32(width, height);
+  HDC dc = GetDC(nullptr);
+  const int rows = GetDIBits(dc, bitmap, 0, UINT(height), px.data(), &bi, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  if (rows != height) return {};
+  for (uint32_t& v : px) v &= 0xFFFFFF;
+  return px;
+}
+
 }  // namespace qt

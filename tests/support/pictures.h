@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,12 @@ struct IconImage {
   bool leftHalfClear = false;
 };
 std::string iconFile(const std::vector<IconImage>& images);
+
+// The header of a top-down 32-bit bitmap of that size.
+BITMAPINFO topDown32(int width, int height);
+
+// A bitmap's pixels as 0xRRGGBB, rows top-down, read back as 32 bits whatever
+// its own format; empty when there is no bitmap or it cannot be read.
+std::vector<uint32_t> bitmapPixels(HBITMAP bitmap, int width, int height);
 
 }  // namespace qt
