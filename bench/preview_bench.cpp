@@ -299,6 +299,9 @@ int main(int argc, char** argv) {
       {"Bitmap, 24 bits", "photo.bmp", 4000, 3000,
        [](int w, int h) { return qn::samples::bmp(w, h, scenery(w, h)); }, false, "0.25"},
       {"PCX, 8 bits x 3 planes", "photo.pcx", 4000, 3000, pcxPhoto, false, "1.2"},
+      // A 16 x 16 icon followed by 20 MiB: only its directory and image are read.
+      {"Icon padded by 20 MiB", "padded.ico", 16, 16, [](int, int) { return qn::samples::paddedIcon(); }, false,
+       nullptr},
   };
   // A second argument keeps only the cases whose name holds it.
   const std::string only = argc > 2 ? argv[2] : "";
