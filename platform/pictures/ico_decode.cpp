@@ -196,7 +196,7 @@ bool readIconBitmap(ByteSource& file, const ChosenIcon& chosen, std::vector<uint
   bitmap.clear();
   if (chosen.png || chosen.bitmapSize < 40) return false;
   try {
-    bitmap.assign(size_t(chosen.bitmapSize), 0);
+    bitmap.resize(size_t(chosen.bitmapSize));
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -30,7 +30,7 @@ qn::OwnedIcon pngIcon(std::vector<uint32_t>& argb, uint32_t width, uint32_t heig
   const size_t stride = size_t(width + 15) / 16 * 2;
   std::vector<uint8_t> maskBits;
   try {
-    maskBits.assign(stride * height, 0);
+    maskBits.resize(stride * height);
   } catch (const std::bad_alloc&) {
     return qn::OwnedIcon();
   }

@@ -75,7 +75,7 @@ class PngFeed {
     }
     if (std::memcmp(type, "IHDR", 4) == 0 && length == 13) {
       uint8_t form[2];
-      if (end_ - at_ >= 18 && source_.read(at_ + 16, form, 2)) depth_ = form[0], colourType_ = form[1];
+      if (source_.read(at_ + 16, form, 2)) depth_ = form[0], colourType_ = form[1];
     } else if (std::memcmp(type, "PLTE", 4) == 0 && colourType_ == 3 && depth_ <= 8 && length % 3 == 0 &&
                length <= sizeof held_ - 12 && length / 3 > (1u << depth_) && whole <= end_ - at_) {
       if (!source_.read(at_, held_, size_t(whole))) return false;
@@ -114,8 +114,7 @@ bool decodePng(ByteSource& source, uint64_t offset, uint64_t size, uint32_t maxS
                uint32_t& width, uint32_t& height) {
   pixels.clear();
   uint8_t signature[8];
-  if (offset > source.size || size > source.size - offset || size < 8 || !source.read(offset, signature, 8) ||
-      !isPng(signature, 8))
+  if (size < 8 || !source.read(offset, signature, 8) || !isPng(signature, 8))
     return false;
   Context c;
   if (!c.ctx) return false;
