@@ -2,8 +2,8 @@
 // (ctest starts it under Russian 1251, English 1252 and Japanese 932 locales):
 // every text reads back exactly as written, any folder name can be
 // customised, mapped to a drive and undone without touching its neighbours,
-// and a value Desktop.ini cannot hold in this code page is refused with
-// nothing changed anywhere.
+// and a value this code page cannot hold is written all the same, the file
+// becoming UTF-16.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -279,9 +279,9 @@ TEST(CodePage, AValueTheCodePageLacksMakesDesktopIniUnicodeWithEveryKeyKept) {
   }
 }
 
-// Desktop.ini holds its values as single-byte text in the system's code page,
-// as Explorer reads it: the bytes of a comment and a picture path this code
-// page holds, read straight from the file.
+// Values this code page holds go into a new Desktop.ini as single-byte text
+// in it, as Explorer reads it: the bytes of a comment and a picture path,
+// read straight from the file.
 TEST(CodePage, DesktopIniIsWrittenInTheSystemCodePage) {
   struct Local {
     UINT codePage;
