@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/system/ini_key.h"
+#include "platform/wide_text.h"
 #include "support/support.h"
 
 using qn::IniKey;
@@ -159,12 +160,11 @@ TEST(IniKey, LongValuesAreCutTo2047Characters) {
 TEST(IniKey, EmptyFileNameTouchesNothing) {
   // With no folder chosen the file name is empty: reads give their defaults and
   // writes and deletes reach no file, not even one in the program's folder.
-  char exe[MAX_PATH];
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string folder(exe);
+  wchar_t exe[MAX_PATH];
+  std::string folder = qn::utf8(exe, int(GetModuleFileNameW(nullptr, exe, MAX_PATH)));
   folder.resize(folder.rfind('\\'));
   WIN32_FILE_ATTRIBUTE_DATA before{}, after{};
-  GetFileAttributesExA(folder.c_str(), GetFileExInfoStandard, &before);
+  ASSERT_TRUE(GetFileAttributesExW(qn::wide(folder).c_str(), GetFileExInfoStandard, &before));
 
   IniKey k(textKey("S", "K"));
   k.fileName = [] { return Value(""); };
@@ -182,7 +182,7 @@ TEST(IniKey, EmptyFileNameTouchesNothing) {
   EXPECT_EQ(ri.last, Value(0));
   EXPECT_FALSE(qt::fileExists(folder + "\\S"));
   EXPECT_FALSE(qt::fileExists(folder + "\\K"));
-  GetFileAttributesExA(folder.c_str(), GetFileExInfoStandard, &after);
+  GetFileAttributesExW(qn::wide(folder).c_str(), GetFileExInfoStandard, &after);
   EXPECT_EQ(CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0);
 }
 
@@ -219,7 +219,7 @@ TEST(IniKey, ConfiguredFileNamesAreExpanded) {
   k.write(Value("v"));
   std::string expanded = f.temp + name;
   EXPECT_EQ(qt::iniValue(expanded, "S", "K"), "v");
-  DeleteFileA(expanded.c_str());
+  DeleteFileW(qn::wide(expanded).c_str());
 }
 
 TEST(IniKey, DriveRootGivesDoubledBackslash) {
@@ -284,7 +284,8 @@ TEST(IniFileBackup, SeesACutFileAndPutsItBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     qt::writeFile(ini, original);
-    ASSERT_TRUE(SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(
+        SetFileAttributesW(qn::wide(ini).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     // Wine without root's power over files keeps only read-only of the two.
     const DWORD attributes = qt::attributes(ini);
     ASSERT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
@@ -297,10 +298,10 @@ TEST(IniFileBackup, SeesACutFileAndPutsItBack) {
     ASSERT_TRUE(backup.restore(&error)) << error;
     EXPECT_EQ(qt::readFile(ini), original);
     EXPECT_EQ(qt::attributes(ini), attributes);
-    SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(qn::wide(ini).c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 
-  DeleteFileA(ini.c_str());
+  DeleteFileW(qn::wide(ini).c_str());
   qn::IniFileBackup none;
   unsigned long error = 0;
   ASSERT_TRUE(none.take(ini, &error));
@@ -316,8 +317,8 @@ TEST(IniFileBackup, AFileHeldOpenCannotBeTaken) {
   qt::TempDir dir;
   const std::string ini = dir.file("Desktop.ini");
   qt::writeFile(ini, "[a]\r\nb=c\r\n");
-  HANDLE held = CreateFileA(ini.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            0, nullptr);
+  HANDLE held = CreateFileW(qn::wide(ini).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   qn::IniFileBackup backup;
   unsigned long error = 0;
