@@ -269,7 +269,8 @@ Yardstick keptByWine(const std::vector<Call>& cycle, int cycles) {
   const Sample before = sample(self, pid, 0, 0);
   const double heapBefore = qn_heap_watch::allHeapsBusyBytes();
   // Memory is read in whole pages, so the figure a cycle is only as fine as
-  // a page over this many cycles: as many as the program's samples lie apart.
+  // a page over this many cycles: as many as the program's samples lie apart,
+  // and at least twelve, so that a page more or less moves it little.
   for (int i = 0; i < cycles; ++i) once();
   const Sample after = sample(self, pid, 0, 0);
   const double heapAfter = qn_heap_watch::allHeapsBusyBytes();
@@ -315,7 +316,8 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
   qt::removeAllMappings("Q:");
 
   const Yardstick wine =
-      keptByWine(winePartOfACycle(folders[0], pictures[0], art + "\\scratch.ini"), every);
+      keptByWine(winePartOfACycle(folders[0], pictures[0], art + "\\scratch.ini"),
+                 std::max(every, 12));
   printf("Wine's part of a cycle, alone: %.2f handles and %.0f private bytes kept a cycle "
          "(%.0f bytes of heap blocks)\n", wine.handles, wine.bytes, wine.heap);
   fflush(stdout);
