@@ -184,6 +184,14 @@ Lines listing(const std::string& folder) {
   return names;
 }
 
+// What the program shows when a step of its did not end: a message's title
+// and text (the reason, when a step failed).
+std::string shownBy(DWORD pid) {
+  HWND d = qt::findProcessWindow(pid, nullptr, "#32770");
+  if (!d) return "no dialog of the program shows";
+  return "the program shows \"" + qt::windowText(d) + "\": " + qt::windowText(GetDlgItem(d, 0xFFFF));
+}
+
 // What Wine keeps of the system calls a cycle makes, seen in this process
 // with the program's own manifest active (the themed common controls): the
 // open-file dialog a handle (a registry key); the themed dialogs a small
@@ -361,7 +369,8 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
 
     // Apply: the file, the system mark, the drive.
     app.clickOn(apply);
-    ASSERT_TRUE(qt::waitFor([&] { return qt::dosTarget("Q:") == "\\??\\" + folder; }, 30000));
+    ASSERT_TRUE(qt::waitFor([&] { return qt::dosTarget("Q:") == "\\??\\" + folder; }, 30000))
+        << shownBy(app.pid());
     ASSERT_TRUE(app.answers());
     EXPECT_TRUE(qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM);
     EXPECT_EQ(qt::attributes(ini) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_HIDDEN));
@@ -386,7 +395,7 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
 
     // Undo: the folder holds exactly what it held before, its file in the bin.
     app.clickOn(undo);
-    ASSERT_TRUE(qt::waitFor([&] { return !qt::fileExists(ini); }, 30000));
+    ASSERT_TRUE(qt::waitFor([&] { return !qt::fileExists(ini); }, 30000)) << shownBy(app.pid());
     ASSERT_TRUE(app.answers());
     EXPECT_FALSE(qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM);
     EXPECT_EQ(listing(folder), Lines{keep});
