@@ -169,21 +169,6 @@ Sample sample(HANDLE process, DWORD pid, int cycles, DWORD startTick) {
   return s;
 }
 
-// The names of what a folder holds, sorted, hidden files included.
-Lines listing(const std::string& folder) {
-  Lines names;
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(qn::wide(folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string n = qn::utf8(fd.cFileName);
-    if (n != "." && n != "..") names.push_back(n);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // What the program shows when a step of its did not end: a message's title
 // and text (the reason, when a step failed).
 std::string shownBy(DWORD pid) {
@@ -398,7 +383,7 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
     ASSERT_TRUE(qt::waitFor([&] { return !qt::fileExists(ini); }, 30000)) << shownBy(app.pid());
     ASSERT_TRUE(app.answers());
     EXPECT_FALSE(qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM);
-    EXPECT_EQ(listing(folder), Lines{keep});
+    EXPECT_EQ(qt::folderEntries(folder), Lines{keep});
     std::vector<qt::TrashEntry> trashed = qt::trashEntriesOf(ini);
     ASSERT_EQ(trashed.size(), 1u);
     EXPECT_EQ(qt::readFile(trashed[0].file), applied);
@@ -427,7 +412,7 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
     }
   }
   for (const std::string& f : folders) {
-    EXPECT_EQ(listing(f), Lines{keep});
+    EXPECT_EQ(qt::folderEntries(f), Lines{keep});
     EXPECT_EQ(qt::readFile(f + "\\" + keep), f.substr(f.find_last_of('\\') + 1));
   }
 
