@@ -327,7 +327,7 @@ TEST(EndToEnd, FilesClaimingHugePicturesCostNoMoreThanTheirBound) {
     ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }, 60000));
     ASSERT_TRUE(app.answers());
     const PROCESS_MEMORY_COUNTERS after = commit();
-    const uint64_t bound = qn::decodeBudget(f.bytes.size()) + f.bytes.size();
+    const uint64_t bound = qn::kDecodeBudget + f.bytes.size();
     // Each figure's peak after the preview against the larger of its peak
     // before and its value before plus the bound. Wine reports as peak commit
     // the commit of the moment (its resident private pages): it shows what
