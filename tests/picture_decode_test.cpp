@@ -766,7 +766,9 @@ TEST(ViewDecoding, JpegOfSeveralScansClaimingAWideBandCostsNothing) {
   setSize(file, 65000, 16);  // 3 MB of coefficients in a file of a few hundred bytes, 200 KB of them read
   DirtyTarget band;
   band.view = kPreviewView;
-  if (decodeJpeg(file.data(), file.size(), band)) EXPECT_TRUE(keptAboutTheDrawnSize(band, 65000, 16));
+  if (decodeJpeg(file.data(), file.size(), band)) {
+    EXPECT_TRUE(keptAboutTheDrawnSize(band, 65000, 16));
+  }
   setSize(file, 65000, 1200);  // 230 MB of coefficients, and rows of blocks 8 MB wide
   DirtyTarget out;
   out.view = kPreviewView;

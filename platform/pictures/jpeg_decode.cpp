@@ -22,17 +22,15 @@ namespace {
 // More scans than any writer makes (see readScans).
 constexpr int kMaxScans = 256;
 
-// libjpeg's own working memory, beside the picture: a file of several scans
-// keeps the coefficients the output reads (see CompactArray). Past this
-// libjpeg fails instead of taking more: for a view, the budget's share beside
-// the picture and its row; else (a full-size decode) a fixed cap.
+// The memory libjpeg holds to its limit: the coefficient arrays of a file of
+// several scans (see CompactArray). Past this libjpeg fails instead of taking
+// more: for a view, the coefficients' budget; else (a full-size decode) a
+// fixed cap.
 constexpr long kMaxWorkMemory = 512L << 20;
-constexpr uint64_t kPictureShare = 2u << 20;  // 690 x 690 x 4 bytes and a row
-static_assert(kDecodeBudget > kPictureShare, "libjpeg needs a share of the budget");
 
 long workMemory(const PixelTarget& out) {
   if (out.view.width <= 0 || out.view.height <= 0) return kMaxWorkMemory;
-  return long(kDecodeBudget - kPictureShare);
+  return long(kCoefficientBudget);
 }
 
 // The smallest of libjpeg's scales M/8 (M = 1..8) at which the picture is
@@ -405,15 +403,22 @@ void leaveOutUnreadScans(j_decompress_ptr cinfo, uint64_t length) {
 // from its first scan to its output. With scans left out, most of them stay
 // zero: at an eighth of a 4:2:0 picture, 63 of every 64 of Y, two thirds of
 // the whole. These block arrays, put in the place of libjpeg's own through its
-// memory manager's table, keep of each block only the coefficients the read
-// scans carry, and hand libjpeg whole blocks of a few rows at a time: what
-// it asks for (its rows for one pass over an iMCU row), filled in from the
-// kept values, and written back when it may have changed them. An array
-// whose blocks keep everything is plain.
+// memory manager's table, keep of each block the values of the coefficients
+// that the read scans carry and the output reads, and of the other carried
+// ones only whether they are 0: a refinement scan reads a bit for each
+// coefficient that is not, so that is all its decoding needs of them, and
+// their values are never shown. They hand libjpeg whole blocks of a few rows
+// at a time: what it asks for (its rows for one pass over an iMCU row),
+// filled in from what is kept (1 for a coefficient known only not to be 0),
+// and taken back when it may have changed them. An array whose blocks keep
+// everything is plain.
 struct CompactArray {
   JDIMENSION blocksPerRow = 0, rows = 0, maxAccess = 0;
-  int kept = 0;
-  uint8_t positions[DCTSIZE2] = {};
+  int kept = 0, marked = 0;
+  uint8_t positions[DCTSIZE2] = {};  // of the values kept
+  uint8_t markedAt[DCTSIZE2] = {};   // of the coefficients kept as 0 or not
+  size_t markBytes = 0;              // a block's marks, a bit each
+  uint8_t* marks = nullptr;    // rows x blocksPerRow x markBytes
   JCOEF* values = nullptr;     // rows x blocksPerRow x kept; whole blocks when kept is 64
   JBLOCKARRAY blocks = nullptr;  // maxAccess + 2 x kMargin rows of blocks of their own, unless kept is 64
   JBLOCKARRAY handed = nullptr;  // the row pointers handed out, kMargin of them before the first
@@ -427,6 +432,7 @@ constexpr JDIMENSION kMargin = 2;
 
 struct CompactCoefficients {
   uint64_t carried[MAX_COMPONENTS] = {};
+  uint64_t read[MAX_COMPONENTS] = {};  // the coefficients the output reads
   CompactArray arrays[MAX_COMPONENTS];
   int requested = 0;
   void (*realizeOwn)(j_common_ptr) = nullptr;
@@ -444,8 +450,12 @@ jvirt_barray_ptr requestCompact(j_common_ptr cinfo, int, boolean, JDIMENSION blo
   a.blocksPerRow = blocksPerRow;
   a.rows = rows;
   a.maxAccess = maxAccess;
-  for (int k = 0; k < DCTSIZE2; ++k)
-    if (all.carried[index] >> k & 1) a.positions[a.kept++] = uint8_t(k);
+  for (int k = 0; k < DCTSIZE2; ++k) {
+    if (!(all.carried[index] >> k & 1)) continue;
+    if (all.read[index] >> k & 1) a.positions[a.kept++] = uint8_t(k);
+    else a.markedAt[a.marked++] = uint8_t(k);
+  }
+  a.markBytes = size_t(a.marked + 7) / 8;
   return reinterpret_cast<jvirt_barray_ptr>(&a);
 }
 
@@ -455,7 +465,7 @@ void realizeCompact(j_common_ptr cinfo) {
   uint64_t bytes = 0;
   for (int i = 0; i < all.requested; ++i) {
     const CompactArray& a = all.arrays[i];
-    bytes += uint64_t(a.rows) * a.blocksPerRow * uint64_t(a.kept) * sizeof(JCOEF);
+    bytes += uint64_t(a.rows) * a.blocksPerRow * (uint64_t(a.kept) * sizeof(JCOEF) + a.markBytes);
     if (a.kept < DCTSIZE2) bytes += uint64_t(a.blocksPerRow) * (a.maxAccess + 2 * kMargin) * sizeof(JBLOCK);
   }
   if (bytes > uint64_t(cinfo->mem->max_memory_to_use)) (*cinfo->err->error_exit)(cinfo);
@@ -466,6 +476,11 @@ void realizeCompact(j_common_ptr cinfo) {
     if (count > 0) {
       a.values = static_cast<JCOEF*>((*cinfo->mem->alloc_large)(cinfo, JPOOL_IMAGE, count * sizeof(JCOEF)));
       std::memset(a.values, 0, count * sizeof(JCOEF));  // what a progressive file lacks is zero
+    }
+    const size_t markCount = size_t(a.rows) * a.blocksPerRow * a.markBytes;
+    if (markCount > 0) {
+      a.marks = static_cast<uint8_t*>((*cinfo->mem->alloc_large)(cinfo, JPOOL_IMAGE, markCount));
+      std::memset(a.marks, 0, markCount);
     }
     const JDIMENSION strip = a.maxAccess + 2 * kMargin;
     a.handed = static_cast<JBLOCKARRAY>((*cinfo->mem->alloc_small)(cinfo, JPOOL_IMAGE, strip * sizeof(JBLOCKROW)));
@@ -489,19 +504,27 @@ JBLOCKARRAY accessCompact(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION
       a.handed[r + kMargin - start] = reinterpret_cast<JBLOCKROW>(a.values + r * rowValues);
     return a.handed + kMargin;
   }
+  const size_t rowMarks = size_t(a.blocksPerRow) * a.markBytes;
   if (a.dirty) {
     for (JDIMENSION r = 0; r < a.count; ++r) {
       JCOEF* kept = a.values + (a.from + r) * rowValues;
+      uint8_t* marks = a.marks + (a.from + r) * rowMarks;
       const JBLOCKROW row = a.blocks[r + kMargin];
-      for (JDIMENSION b = 0; b < a.blocksPerRow; ++b)
+      for (JDIMENSION b = 0; b < a.blocksPerRow; ++b, marks += a.markBytes) {
         for (int k = 0; k < a.kept; ++k) *kept++ = row[b][a.positions[k]];
+        for (int k = 0; k < a.marked; ++k)
+          if (row[b][a.markedAt[k]] != 0) marks[k / 8] |= uint8_t(1u << (k % 8));
+      }
     }
   }
   for (JDIMENSION r = low; r < high; ++r) {
     const JCOEF* kept = a.values + r * rowValues;
+    const uint8_t* marks = a.marks + r * rowMarks;
     const JBLOCKROW row = a.blocks[r + kMargin - start];
-    for (JDIMENSION b = 0; b < a.blocksPerRow; ++b)
+    for (JDIMENSION b = 0; b < a.blocksPerRow; ++b, marks += a.markBytes) {
       for (int k = 0; k < a.kept; ++k) row[b][a.positions[k]] = *kept++;
+      for (int k = 0; k < a.marked; ++k) row[b][a.markedAt[k]] = JCOEF(marks[k / 8] >> (k % 8) & 1);
+    }
     a.handed[r + kMargin - start] = row;
   }
   a.from = start;
@@ -513,11 +536,16 @@ JBLOCKARRAY accessCompact(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION
 // Puts the compact arrays in the place of libjpeg's own, before libjpeg asks
 // for its arrays, when some component keeps fewer than all coefficients.
 void useCompactCoefficients(j_decompress_ptr cinfo, const PieceSource& kept, CompactCoefficients& compact) {
-  if (!kept.leftOut) return;  // every scan is read
   bool fewer = false;
   for (int ci = 0; ci < cinfo->num_components && ci < MAX_COMPONENTS; ++ci) {
-    compact.carried[ci] = kept.carried[ci];
-    fewer = fewer || kept.carried[ci] != ~uint64_t(0);
+    const jpeg_component_info& c = cinfo->comp_info[ci];
+    const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
+    uint64_t read = 0;
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1)) read |= uint64_t(1) << k;
+    compact.carried[ci] = kept.leftOut ? kept.carried[ci] : ~uint64_t(0);
+    compact.read[ci] = read;
+    fewer = fewer || (compact.carried[ci] & read) != ~uint64_t(0);
   }
   if (!fewer || cinfo->num_components > MAX_COMPONENTS) return;
   cinfo->client_data = &compact;

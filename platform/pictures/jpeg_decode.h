@@ -14,9 +14,9 @@ namespace qn {
 // damaged JPEG fills only part of it, see jpeg_decode.cpp), false when there
 // is no picture. With a view set in the target it makes the picture at about
 // its drawn size (see allocateSampled) and takes no more memory than
-// kDecodeBudget (pixels.h), whatever the file's size or header: the file is
-// read a piece at a time, and of a progressive file only the coefficients the
-// view's scale reads are kept.
+// kDecodeBudget (pixels.h), and a file of several scans kCoefficientBudget
+// more, whatever the file's size or header: the file is read a piece at a
+// time.
 bool decodeJpeg(ByteSource& source, PixelTarget& out);
 bool decodeJpeg(const uint8_t* data, size_t size, PixelTarget& out);
 

@@ -82,10 +82,13 @@ Sampled allocateSampled(PixelTarget& out, uint64_t fullWidth, uint64_t fullHeigh
 // The most memory decoding any file for the preview's view may take, whatever
 // its size and whatever its header claims: the sampled picture (less than
 // twice its 345 x 200 drawing each way, so at most 690 x 690 pixels), the
-// pieces of the file a decoder reads through, its rows, and libjpeg's tables
-// and the coefficients of a progressive file that the view's scale reads. It
-// does not grow with the file: a decoder reads a large file in pieces, and a
-// picture that would need more is not shown.
+// pieces of the file a decoder reads through, its rows and libjpeg's tables.
+// It does not grow with the file: a decoder reads a large file in pieces, and
+// a picture that would need more is not shown.
 constexpr uint64_t kDecodeBudget = 16u << 20;
+// What a JPEG of several scans (progressive) may take beyond that: the
+// coefficients its scans carry, kept from the first scan to the output, of
+// which the view's scale reads only some. A picture needing more is not shown.
+constexpr uint64_t kCoefficientBudget = 48u << 20;
 
 }  // namespace qn
