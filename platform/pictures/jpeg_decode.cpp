@@ -24,13 +24,18 @@ constexpr int kMaxScans = 256;
 
 // The memory libjpeg holds to its limit: the coefficient arrays of a file of
 // several scans (see CompactArray). Past this libjpeg fails instead of taking
-// more: for a view, the coefficients' budget; else (a full-size decode) a
-// fixed cap.
+// more: for a view, the coefficients' budget, and for a small file less, so
+// that the work of its scans, each a pass over every block, follows what the
+// file holds (a few hundred bytes of scans claiming a picture of millions of
+// blocks kept the window busy for minutes); else (a full-size decode) a fixed
+// cap.
 constexpr long kMaxWorkMemory = 512L << 20;
+constexpr uint64_t kBlocksOfAnyFile = 4u << 20;
+constexpr uint64_t kWorkPerFileByte = 256;
 
-long workMemory(const PixelTarget& out) {
+long workMemory(const PixelTarget& out, uint64_t fileSize) {
   if (out.view.width <= 0 || out.view.height <= 0) return kMaxWorkMemory;
-  return long(kCoefficientBudget);
+  return long(std::min(kCoefficientBudget, kBlocksOfAnyFile + kWorkPerFileByte * fileSize));
 }
 
 // The smallest of libjpeg's scales M/8 (M = 1..8) at which the picture is
@@ -718,7 +723,7 @@ void decodeOnce(ByteSource& file, uint64_t length, PixelTarget& out, Decoded& do
   trap.mgr.output_message = stayQuiet;
   if (setjmp(trap.jump) == 0) {
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = workMemory(out);
+    cinfo.mem->max_memory_to_use = workMemory(out, file.size);
     cinfo.src = &source.mgr;
     readRows(&cinfo, length, compact, out, done);
   }
