@@ -233,38 +233,39 @@ bool decodeRuns(ByteSource& src, const Header& h, const uint32_t* palette, const
 }
 
 // Columns from..to (exclusive) of a kept row into row[from..to); b holds the
-// row's bytes from the one where pixel `base` begins.
-void convertColumns(const Header& h, const uint32_t* palette, const Channel* rgb, bool plain32, uint64_t step,
-                    const uint8_t* b, uint64_t base, uint64_t from, uint64_t to, uint32_t* row) {
-  uint64_t x = from * step - base;
+// row's bytes from the one where pixel `base` begins. What is counted here
+// lies within a piece and a picture, so size_t holds it.
+void convertColumns(const Header& h, const uint32_t* palette, const Channel* rgb, bool plain32, size_t step,
+                    const uint8_t* b, uint64_t base, size_t from, size_t to, uint32_t* row) {
+  size_t x = size_t(from * uint64_t(step) - base);
   const Channel &red = rgb[0], &green = rgb[1], &blue = rgb[2];
   switch (h.bitCount) {
     case 1:
-      for (uint64_t i = from; i < to; ++i, x += step) row[i] = palette[b[x >> 3] >> (7 - (x & 7)) & 1];
+      for (size_t i = from; i < to; ++i, x += step) row[i] = palette[b[x >> 3] >> (7 - (x & 7)) & 1];
       break;
     case 4:
-      for (uint64_t i = from; i < to; ++i, x += step) row[i] = palette[(b[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
+      for (size_t i = from; i < to; ++i, x += step) row[i] = palette[(b[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
       break;
     case 8:
-      for (uint64_t i = from; i < to; ++i, x += step) row[i] = palette[b[x]];
+      for (size_t i = from; i < to; ++i, x += step) row[i] = palette[b[x]];
       break;
     case 16:
-      for (uint64_t i = from; i < to; ++i, x += step) {
+      for (size_t i = from; i < to; ++i, x += step) {
         const uint32_t v = le16(b + 2 * x);
         row[i] = uint32_t(red.of(v)) << 16 | uint32_t(green.of(v)) << 8 | blue.of(v);
       }
       break;
     case 24:
-      for (uint64_t i = from; i < to; ++i, x += step) {
+      for (size_t i = from; i < to; ++i, x += step) {
         const uint8_t* q = b + 3 * x;
         row[i] = uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
       }
       break;
     default:
       if (plain32) {
-        for (uint64_t i = from; i < to; ++i, x += step) row[i] = le32(b + 4 * x) & 0xFFFFFF;
+        for (size_t i = from; i < to; ++i, x += step) row[i] = le32(b + 4 * x) & 0xFFFFFF;
       } else {
-        for (uint64_t i = from; i < to; ++i, x += step) {
+        for (size_t i = from; i < to; ++i, x += step) {
           const uint32_t v = le32(b + 4 * x);
           row[i] = uint32_t(red.of(v)) << 16 | uint32_t(green.of(v)) << 8 | blue.of(v);
         }
@@ -298,7 +299,7 @@ bool decodeRows(ByteSource& src, const Header& h, const uint32_t* palette, const
       const uint64_t end = std::min(p.width, std::max(fitting, i + 1));
       const uint64_t bytes = (((end - 1) * step + 1) * bits + 7) / 8 - first;
       if (!src.read(rowAt + first, piece.data(), size_t(bytes))) return false;
-      convertColumns(h, palette, rgb, plain32, step, piece.data(), first * 8 / bits, i, end, row);
+      convertColumns(h, palette, rgb, plain32, size_t(step), piece.data(), first * 8 / bits, size_t(i), size_t(end), row);
       i = end;
     }
   }

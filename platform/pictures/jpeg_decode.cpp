@@ -66,7 +66,7 @@ struct Decoded {
   uint32_t* volatile pixels = nullptr;
   volatile JDIMENSION width = 0, height = 0, rows = 0;
   // Of a file of several scans: how far its complete scans reach (0: none yet).
-  volatile uint64_t scansEnd = 0;
+  volatile size_t scansEnd = 0;
   volatile bool tooManyScans = false;
 };
 
@@ -139,15 +139,22 @@ int verticalScale(const jpeg_component_info& c) {
 // Whether a progressive file's scans so far have given every bit of every
 // coefficient that the output at the chosen scale reads. Valid between scans:
 // libjpeg marks a scan's coefficients when it starts the scan.
+// The coefficients (bit k: natural position k) the output at the chosen
+// scale reads of a component's blocks.
+uint64_t coefficientsRead(const jpeg_component_info& c) {
+  const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
+  uint64_t read = 0;
+  for (int k = 0; k < DCTSIZE2; ++k)
+    if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1)) read |= uint64_t(1) << k;
+  return read;
+}
+
 bool coefficientsReadComplete(j_decompress_ptr cinfo) {
   if (!cinfo->progressive_mode || cinfo->coef_bits == nullptr) return false;
   for (int ci = 0; ci < cinfo->num_components; ++ci) {
-    const jpeg_component_info& c = cinfo->comp_info[ci];
-    const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
-    for (int z = 0; z < 64; ++z) {
-      const unsigned k = kZigzag[z];
-      if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1) && cinfo->coef_bits[ci][z] != 0) return false;
-    }
+    const uint64_t read = coefficientsRead(cinfo->comp_info[ci]);
+    for (int z = 0; z < 64; ++z)
+      if ((read >> kZigzag[z] & 1) && cinfo->coef_bits[ci][z] != 0) return false;
   }
   return true;
 }
@@ -157,12 +164,12 @@ bool coefficientsReadComplete(j_decompress_ptr cinfo) {
 // A range that cannot be read counts as past the end.
 class Reader {
 public:
-  Reader(ByteSource& src, uint64_t size) : src_(src), size_(size), piece_(kSourcePiece) {}
+  Reader(ByteSource& src, size_t size) : src_(src), size_(size), piece_(kSourcePiece) {}
   // The n bytes (n at most a piece) at offset; null when they are not all there.
-  const uint8_t* at(uint64_t offset, size_t n) {
+  const uint8_t* at(size_t offset, size_t n) {
     if (offset > size_ || n > size_ - offset) return nullptr;
     if (offset < from_ || offset + n > from_ + have_) {
-      have_ = size_t(std::min<uint64_t>(piece_.size(), size_ - offset));
+      have_ = size_t(std::min<size_t>(piece_.size(), size_ - offset));
       from_ = offset;
       if (!src_.read(offset, piece_.data(), have_)) have_ = 0;
       if (n > have_) return nullptr;
@@ -170,7 +177,7 @@ public:
     return piece_.data() + (offset - from_);
   }
   // Where the first 0xFF at or after offset is; the size when there is none.
-  uint64_t nextFF(uint64_t offset) {
+  size_t nextFF(size_t offset) {
     while (const uint8_t* p = at(offset, 1)) {
       const size_t left = size_t(from_ + have_ - offset);
       if (const void* ff = std::memchr(p, 0xFF, left)) return offset + size_t(static_cast<const uint8_t*>(ff) - p);
@@ -178,14 +185,19 @@ public:
     }
     return size_;
   }
-  uint64_t size() const { return size_; }
+  size_t size() const { return size_; }
 
 private:
   ByteSource& src_;
-  const uint64_t size_;
+  const size_t size_;
   std::vector<uint8_t> piece_;
-  uint64_t from_ = 0;
+  size_t from_ = 0;
   size_t have_ = 0;
+};
+
+// A range of the file's bytes.
+struct Range {
+  size_t from, to;
 };
 
 // libjpeg's input: ranges of the file, in order, read through a buffer of a
@@ -195,10 +207,11 @@ struct PieceSource {
   jpeg_source_mgr mgr;  // first: libjpeg's pointer to it is a pointer to this
   ByteSource* file = nullptr;
   std::vector<uint8_t> buffer;
-  std::vector<std::pair<uint64_t, uint64_t>> pieces;  // what is read, in order
+  Range pieces[kMaxScans + 2];  // what is read, in order: at most one more than the scans told apart
+  size_t pieceCount = 0;
   size_t next = 0;        // the piece being read
-  uint64_t at = 0;        // where in it the next read starts
-  uint64_t bufferAt = 0;  // where in the file the buffer's bytes come from
+  size_t at = 0;        // where in it the next read starts
+  size_t bufferAt = 0;  // where in the file the buffer's bytes come from
   bool ended = false;     // libjpeg has been handed the end of the data
   bool leftOut = false;   // some scans are left out
   // Of each component, the coefficients (bit k: natural position k) that the
@@ -211,11 +224,11 @@ PieceSource& piecesOf(j_decompress_ptr cinfo) { return *reinterpret_cast<PieceSo
 boolean nextPiece(j_decompress_ptr cinfo) {
   PieceSource& s = piecesOf(cinfo);
   static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
-  while (s.next < s.pieces.size() && s.at >= s.pieces[s.next].second)
-    if (++s.next < s.pieces.size()) s.at = s.pieces[s.next].first;
-  if (s.next < s.pieces.size()) {
+  while (s.next < s.pieceCount && s.at >= s.pieces[s.next].to)
+    if (++s.next < s.pieceCount) s.at = s.pieces[s.next].from;
+  if (s.next < s.pieceCount) {
     // libjpeg takes what it is handed as at least one byte.
-    const size_t n = size_t(std::min<uint64_t>(s.buffer.size(), s.pieces[s.next].second - s.at));
+    const size_t n = size_t(std::min<size_t>(s.buffer.size(), s.pieces[s.next].to - s.at));
     if (s.file->read(s.at, s.buffer.data(), n)) {
       s.bufferAt = s.at;
       s.at += n;
@@ -223,7 +236,7 @@ boolean nextPiece(j_decompress_ptr cinfo) {
       s.mgr.bytes_in_buffer = n;
       return TRUE;
     }
-    s.next = s.pieces.size();  // a file that cannot be read on ends here
+    s.next = s.pieceCount;  // a file that cannot be read on ends here
   }
   // As libjpeg's own memory source does at the end of the data.
   s.ended = true;
@@ -246,10 +259,11 @@ void skipBytes(j_decompress_ptr cinfo, long count) {
 
 void noSourceWork(j_decompress_ptr) {}
 
-void readFrom(PieceSource& s, ByteSource& file, uint64_t length) {
+void readFrom(PieceSource& s, ByteSource& file, size_t length) {
   s.file = &file;
-  s.buffer.resize(size_t(std::min<uint64_t>(kSourcePiece, std::max<uint64_t>(length, 1))));
-  s.pieces.assign(1, {0, length});
+  s.buffer = std::vector<uint8_t>(std::min(kSourcePiece, std::max<size_t>(length, 1)));
+  s.pieces[0] = {0, length};
+  s.pieceCount = 1;
   s.mgr.init_source = noSourceWork;
   s.mgr.term_source = noSourceWork;
   s.mgr.fill_input_buffer = nextPiece;
@@ -261,7 +275,7 @@ void readFrom(PieceSource& s, ByteSource& file, uint64_t length) {
 
 // Where in the file libjpeg's next byte is; false once it has been handed
 // the end of the data.
-bool position(j_decompress_ptr cinfo, uint64_t& at) {
+bool position(j_decompress_ptr cinfo, size_t& at) {
   const PieceSource& s = piecesOf(cinfo);
   if (s.ended) return false;
   at = s.bufferAt + size_t(cinfo->src->next_input_byte - s.buffer.data());
@@ -271,8 +285,8 @@ bool position(j_decompress_ptr cinfo, uint64_t& at) {
 // Where the coded data of the scan libjpeg just finished ends in the file: its
 // entropy decoder stops reading at the marker after it, having taken the
 // marker's two bytes when it met it.
-uint64_t scanEnd(j_decompress_ptr cinfo, uint64_t length) {
-  uint64_t at;
+size_t scanEnd(j_decompress_ptr cinfo, size_t length) {
+  size_t at;
   if (!position(cinfo, at)) return length;  // at the end of the data
   return cinfo->unread_marker != 0 && at >= 2 ? at - 2 : at;
 }
@@ -280,7 +294,7 @@ uint64_t scanEnd(j_decompress_ptr cinfo, uint64_t length) {
 // A scan of the file: where its header starts, where its coded data ends
 // (at the next marker that is no restart), and what it carries.
 struct Scan {
-  uint64_t begin = 0, end = 0;
+  size_t begin = 0, end = 0;
   uint8_t components[4] = {};  // component ids
   int count = 0;
   int bandStart = 0, bandEnd = 0;
@@ -290,11 +304,11 @@ struct Scan {
 // with memchr, so this costs little beside decoding. False when something
 // before the end of the file is not what it should be: libjpeg may then read
 // scans that are not in the list.
-bool findScans(Reader& d, std::vector<Scan>& scans) {
-  const uint64_t size = d.size();
-  uint64_t i = 2;
+bool findScans(Reader& d, Scan (&scans)[kMaxScans + 1], size_t& count) {
+  const size_t size = d.size();
+  size_t i = 2;
   while (const uint8_t* m = d.at(i, 4)) {
-    if (m[0] != 0xFF || scans.size() > size_t(kMaxScans)) return false;
+    if (m[0] != 0xFF || count > size_t(kMaxScans)) return false;
     if (m[1] == 0xFF) {  // fill before a marker
       ++i;
       continue;
@@ -315,7 +329,7 @@ bool findScans(Reader& d, std::vector<Scan>& scans) {
     for (int c = 0; c < scan.count; ++c) scan.components[c] = h[5 + 2 * c];
     scan.bandStart = h[5 + 2 * scan.count];
     scan.bandEnd = h[6 + 2 * scan.count];
-    uint64_t at = i + 2 + length;
+    size_t at = i + 2 + length;
     for (;;) {
       at = d.nextFF(at);
       const uint8_t* ff = d.at(at, 2);
@@ -329,27 +343,10 @@ bool findScans(Reader& d, std::vector<Scan>& scans) {
       else break;
     }
     scan.end = at;
-    scans.push_back(scan);
+    scans[count++] = scan;
     i = at;
   }
   return true;
-}
-
-// Whether the output at the chosen scale reads any coefficient the scan
-// carries.
-bool scanIsRead(j_decompress_ptr cinfo, const Scan& scan) {
-  for (int s = 0; s < scan.count; ++s) {
-    for (int ci = 0; ci < cinfo->num_components; ++ci) {
-      const jpeg_component_info& c = cinfo->comp_info[ci];
-      if (c.component_id != scan.components[s]) continue;
-      const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
-      for (int z = std::max(scan.bandStart, 0); z <= std::min(scan.bandEnd, 63); ++z) {
-        const unsigned k = kZigzag[z];
-        if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1)) return true;
-      }
-    }
-  }
-  return false;
 }
 
 // The coefficients of zigzag positions from..to as natural positions.
@@ -359,6 +356,18 @@ uint64_t band(int from, int to) {
   return bits;
 }
 
+// Whether the output at the chosen scale reads any coefficient the scan
+// carries.
+bool scanIsRead(j_decompress_ptr cinfo, const Scan& scan) {
+  for (int s = 0; s < scan.count; ++s)
+    for (int ci = 0; ci < cinfo->num_components; ++ci)
+      if (cinfo->comp_info[ci].component_id == scan.components[s] &&
+          (band(scan.bandStart, scan.bandEnd) & coefficientsRead(cinfo->comp_info[ci])) != 0)
+        return true;
+  return false;
+}
+
+
 // After the header: the rest of the file goes to libjpeg without the scans
 // the output does not read. libjpeg takes what a progressive file lacks as
 // zero, and the output does not read those coefficients, so the picture is the
@@ -366,20 +375,22 @@ uint64_t band(int from, int to) {
 // scans of every component whose blocks come out as one pixel: nearly all of
 // a photograph's file). The first scan, whose header libjpeg has read, always
 // stays.
-void leaveOutUnreadScans(j_decompress_ptr cinfo, uint64_t length) {
+void leaveOutUnreadScans(j_decompress_ptr cinfo, size_t length) {
   if (!cinfo->progressive_mode) return;
   PieceSource& s = piecesOf(cinfo);
-  uint64_t from;
+  size_t from;
   if (!position(cinfo, from)) return;
   for (uint64_t& c : s.carried) c = ~uint64_t(0);
-  std::vector<std::pair<uint64_t, uint64_t>> pieces;
+  Range pieces[kMaxScans + 2];
+  size_t count = 0;
   bool whole = false;
   uint64_t carried[MAX_COMPONENTS] = {};
   try {
     Reader reader(*s.file, length);
-    std::vector<Scan> scans;
-    whole = findScans(reader, scans);
-    for (size_t i = 0; i < scans.size(); ++i) {
+    Scan scans[kMaxScans + 1];
+    size_t scanCount = 0;
+    whole = findScans(reader, scans, scanCount);
+    for (size_t i = 0; i < scanCount; ++i) {
       if (i == 0 || scans[i].begin < from || scanIsRead(cinfo, scans[i])) {
         for (int c = 0; c < scans[i].count; ++c)
           for (int ci = 0; ci < cinfo->num_components && ci < MAX_COMPONENTS; ++ci)
@@ -387,19 +398,20 @@ void leaveOutUnreadScans(j_decompress_ptr cinfo, uint64_t length) {
               carried[ci] |= band(scans[i].bandStart, scans[i].bandEnd);
         continue;
       }
-      pieces.emplace_back(from, scans[i].begin);
+      pieces[count++] = {from, scans[i].begin};
       from = scans[i].end;
     }
-    if (pieces.empty()) return;  // libjpeg gets every scan
-    pieces.emplace_back(from, length);
+    if (count == 0) return;  // libjpeg gets every scan
+    pieces[count++] = {from, length};
   } catch (const std::bad_alloc&) {
     return;  // libjpeg gets every scan
   }
   if (whole) std::copy(carried, carried + MAX_COMPONENTS, s.carried);
   // Read on from the first of the pieces.
-  s.pieces.swap(pieces);
+  std::copy(pieces, pieces + count, s.pieces);
+  s.pieceCount = count;
   s.next = 0;
-  s.at = s.pieces[0].first;
+  s.at = s.pieces[0].from;
   s.leftOut = true;
   nextPiece(cinfo);
 }
@@ -466,17 +478,15 @@ jvirt_barray_ptr requestCompact(j_common_ptr cinfo, int, boolean, JDIMENSION blo
 
 void realizeCompact(j_common_ptr cinfo) {
   CompactCoefficients& all = compactOf(cinfo);
-  // What the arrays keep, within libjpeg's limit as its own arrays would be.
+  all.realizeOwn(cinfo);
+  // What the arrays keep, within libjpeg's limit as its own arrays would be;
+  // what was taken before a refusal goes with libjpeg's pool.
   uint64_t bytes = 0;
   for (int i = 0; i < all.requested; ++i) {
-    const CompactArray& a = all.arrays[i];
-    bytes += uint64_t(a.rows) * a.blocksPerRow * (uint64_t(a.kept) * sizeof(JCOEF) + a.markBytes);
-    if (a.kept < DCTSIZE2) bytes += uint64_t(a.blocksPerRow) * (a.maxAccess + 2 * kMargin) * sizeof(JBLOCK);
-  }
-  if (bytes > uint64_t(cinfo->mem->max_memory_to_use)) (*cinfo->err->error_exit)(cinfo);
-  all.realizeOwn(cinfo);
-  for (int i = 0; i < all.requested; ++i) {
     CompactArray& a = all.arrays[i];
+    bytes += uint64_t(a.rows) * a.blocksPerRow * (uint64_t(a.kept) * sizeof(JCOEF) + a.markBytes) +
+             uint64_t(a.blocksPerRow) * (a.maxAccess + 2 * kMargin) * sizeof(JBLOCK);
+    if (bytes > uint64_t(cinfo->mem->max_memory_to_use)) (*cinfo->err->error_exit)(cinfo);
     const size_t count = size_t(a.rows) * a.blocksPerRow * size_t(a.kept);
     if (count > 0) {
       a.values = static_cast<JCOEF*>((*cinfo->mem->alloc_large)(cinfo, JPOOL_IMAGE, count * sizeof(JCOEF)));
@@ -543,11 +553,7 @@ JBLOCKARRAY accessCompact(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION
 void useCompactCoefficients(j_decompress_ptr cinfo, const PieceSource& kept, CompactCoefficients& compact) {
   bool fewer = false;
   for (int ci = 0; ci < cinfo->num_components && ci < MAX_COMPONENTS; ++ci) {
-    const jpeg_component_info& c = cinfo->comp_info[ci];
-    const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
-    uint64_t read = 0;
-    for (int k = 0; k < DCTSIZE2; ++k)
-      if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1)) read |= uint64_t(1) << k;
+    const uint64_t read = coefficientsRead(cinfo->comp_info[ci]);
     compact.carried[ci] = kept.leftOut ? kept.carried[ci] : ~uint64_t(0);
     compact.read[ci] = read;
     fewer = fewer || (compact.carried[ci] & read) != ~uint64_t(0);
@@ -566,7 +572,7 @@ void useCompactCoefficients(j_decompress_ptr cinfo, const PieceSource& kept, Com
 // the coefficients the scale reads are complete: at an eighth of the size the
 // DC scans alone, which come first in usual files, so the much larger AC
 // scans are never decoded. The pixels are those a decode of every scan gives.
-void readScans(j_decompress_ptr cinfo, uint64_t length, Decoded& done) {
+void readScans(j_decompress_ptr cinfo, size_t length, Decoded& done) {
   bool complete = false;
   for (;;) {
     const int got = jpeg_consume_input(cinfo);
@@ -602,7 +608,7 @@ bool codedDataEnded(j_decompress_ptr cinfo) {
 }
 
 // Runs until the last row or until libjpeg jumps out; `done` tells how far it got.
-void readRows(j_decompress_ptr cinfo, uint64_t length, CompactCoefficients& compact, PixelTarget& out,
+void readRows(j_decompress_ptr cinfo, size_t length, CompactCoefficients& compact, PixelTarget& out,
               Decoded& done) {
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return;
   // Both are 4 bytes a pixel, so every row goes straight into the target.
@@ -615,15 +621,7 @@ void readRows(j_decompress_ptr cinfo, uint64_t length, CompactCoefficients& comp
   cinfo->dct_method = JDCT_ISLOW;
   jpeg_calc_output_dimensions(cinfo);
   if (cinfo->output_components != 4) return;
-  // libjpeg holds its coefficient arrays to its memory limit only when they
-  // are taller than the rows it must have at once; a picture that is only a
-  // band or a few high gets them whole, however wide, so a file of a few
-  // hundred bytes could take tens of megabytes. Reckoned here instead: the DC
-  // value of every block, which is always kept, before the picture is asked
-  // for; then what the arrays will keep (see realizeCompact).
   const bool oneScan = !jpeg_has_multiple_scans(cinfo);
-  const uint64_t limit = uint64_t(cinfo->mem->max_memory_to_use);
-  if (!oneScan && coefficientBytes(cinfo) / DCTSIZE2 > limit) return;
   // The picture is asked for before libjpeg sets up its own buffers, so a size
   // the target refuses costs nothing more. A picture still more than twice its
   // drawn size at libjpeg's smallest scale keeps only every step-th pixel.
@@ -638,8 +636,14 @@ void readRows(j_decompress_ptr cinfo, uint64_t length, CompactCoefficients& comp
   if (!oneScan) {
     leaveOutUnreadScans(cinfo, length);
     useCompactCoefficients(cinfo, piecesOf(cinfo), compact);
-    // Without the compact arrays libjpeg keeps every coefficient.
-    if (cinfo->client_data != &compact && coefficientBytes(cinfo) > limit) return;
+    // libjpeg holds its coefficient arrays to its memory limit only when they
+    // are taller than the rows it must have at once; a picture that is only a
+    // band or a few high gets them whole, however wide, so a file of a few
+    // hundred bytes could take tens of megabytes. Reckoned here instead, of
+    // every coefficient when libjpeg keeps its own arrays, else of what the
+    // compact ones keep (see realizeCompact).
+    if (cinfo->client_data != &compact && coefficientBytes(cinfo) > uint64_t(cinfo->mem->max_memory_to_use))
+      return;
   }
   jpeg_start_decompress(cinfo);
   if (!oneScan) readScans(cinfo, length, done);
@@ -679,13 +683,13 @@ void readRows(j_decompress_ptr cinfo, uint64_t length, CompactCoefficients& comp
 // rejects as a fatal error: a progressive file broken off during a download
 // would show nothing. Cut it at the start of that segment instead, so libjpeg
 // sees an early end and shows the scans that did arrive.
-uint64_t lengthWithoutCutSegment(Reader& d) {
-  const uint64_t size = d.size();
+size_t lengthWithoutCutSegment(Reader& d) {
+  const size_t size = d.size();
   // A file that ends in the end-of-image marker arrived whole; only a file cut
   // short is walked through, so a whole one costs nothing here.
   const uint8_t* last = size >= 4 ? d.at(size - 2, 2) : nullptr;
   if (last && last[0] == 0xFF && last[1] == 0xD9) return size;
-  uint64_t i = 2;  // after the start-of-image marker
+  size_t i = 2;  // after the start-of-image marker
   while (const uint8_t* p = d.at(i, 2)) {
     const uint8_t m = p[1];
     if (p[0] != 0xFF) {  // coded data
@@ -710,7 +714,7 @@ uint64_t lengthWithoutCutSegment(Reader& d) {
 
 // One attempt on the first `length` bytes of the file; `done` tells how far
 // it got, whichever way it ended.
-void decodeOnce(ByteSource& file, uint64_t length, PixelTarget& out, Decoded& done) {
+void decodeOnce(ByteSource& file, size_t length, PixelTarget& out, Decoded& done) {
   // Made before libjpeg's jump is set up: an allocation that fails here
   // leaves nothing of libjpeg's behind.
   PieceSource source;  // here, not in readRows: libjpeg's jump out passes over that frame
@@ -731,10 +735,11 @@ void decodeOnce(ByteSource& file, uint64_t length, PixelTarget& out, Decoded& do
 }
 
 bool decode(ByteSource& file, PixelTarget& out) {
-  if (file.size == 0) return false;
-  uint64_t length;
+  // Offsets are size_t: no larger file is shown (kMaxPictureBytes).
+  if (file.size == 0 || file.size > kMaxPictureBytes) return false;
+  size_t length;
   {
-    Reader reader(file, file.size);
+    Reader reader(file, size_t(file.size));
     length = lengthWithoutCutSegment(reader);
   }
   Decoded first, again;

@@ -26,8 +26,8 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "PcxRuns::skip reads th
 
 class PcxRuns {
  public:
-  PcxRuns(ByteSource& src, uint64_t begin, uint64_t end)
-      : src_(src), at_(begin), end_(end), piece_(size_t(std::min<uint64_t>(kSourcePiece, end - begin))) {}
+  PcxRuns(ByteSource& src, size_t begin, size_t end)
+      : src_(src), at_(begin), end_(end), piece_(std::min(kSourcePiece, end - begin)) {}
 
   void read(uint8_t* dst, size_t n) {
     const size_t first = std::min(n, left_);  // the rest of a run begun before
@@ -103,7 +103,7 @@ class PcxRuns {
   // The next piece of the body into the buffer, p at its start; false at the
   // end of the body or when the file cannot be read there.
   bool refill(const uint8_t*& p) {
-    const size_t n = size_t(std::min<uint64_t>(piece_.size(), end_ - at_));
+    const size_t n = std::min(piece_.size(), end_ - at_);
     if (n == 0 || !src_.read(at_, piece_.data(), n)) {
       at_ = end_;
       return false;
@@ -115,7 +115,7 @@ class PcxRuns {
   }
 
   ByteSource& src_;
-  uint64_t at_, end_;
+  size_t at_, end_;
   std::vector<uint8_t> piece_;
   const uint8_t* p_ = nullptr;
   const uint8_t* stop_ = nullptr;
@@ -146,7 +146,9 @@ void readRgbPalette(const uint8_t* p, int count, uint32_t* palette) {
 
 bool decode(ByteSource& src, PixelTarget& out) {
   uint8_t data[kPcxHeader];
-  const uint64_t size = src.size;
+  // Offsets are size_t: no larger file is shown (kMaxPictureBytes).
+  if (src.size > kMaxPictureBytes) return false;
+  const size_t size = size_t(src.size);
   if (size < kPcxHeader || !src.read(0, data, kPcxHeader) || data[0] != 0x0A || data[2] != 1) return false;
   const unsigned version = data[1];
   const unsigned bitsPerPixel = data[3];
@@ -162,7 +164,7 @@ bool decode(ByteSource& src, PixelTarget& out) {
   if (bytesPerLine < planeBytes) return false;
 
   uint32_t palette[256] = {};
-  uint64_t bodyEnd = size;
+  size_t bodyEnd = size;
   switch (form) {
     case PcxForm::Mono:
       // Black and white, not the header palette: many writers leave that palette
@@ -194,7 +196,7 @@ bool decode(ByteSource& src, PixelTarget& out) {
   // Every byte of the body makes at most 63 bytes of lines (a count byte and
   // its value), so a header claiming more lines than that is no picture: else
   // a few hundred bytes could make the picture gigabytes of padding.
-  const uint64_t body = bodyEnd - kPcxHeader;
+  const size_t body = bodyEnd - kPcxHeader;
   const uint64_t claimed = uint64_t(bytesPerLine) * planes * height;
   if (claimed > 63 * uint64_t(body / 2) + body % 2) return false;
 
