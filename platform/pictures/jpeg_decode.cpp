@@ -7,7 +7,6 @@
 #include "platform/pictures/jpeg_decode.h"
 
 #include <algorithm>
-#include <climits>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h wants FILE and size_t declared before it
 #include <cstring>
@@ -26,9 +25,8 @@ constexpr int kMaxScans = 256;
 // several scans (see CompactArray). Past this libjpeg fails instead of taking
 // more: for a view, the coefficients' budget, and for a small file less, so
 // that the work of its scans, each a pass over every block, follows what the
-// file holds (a few hundred bytes of scans claiming a picture of millions of
-// blocks kept the window busy for minutes); else (a full-size decode) a fixed
-// cap.
+// file holds (a few hundred bytes of scans may claim a picture of millions
+// of blocks); else (a full-size decode) a fixed cap.
 constexpr long kMaxWorkMemory = 512L << 20;
 constexpr uint64_t kBlocksOfAnyFile = 4u << 20;
 constexpr uint64_t kWorkPerFileByte = 256;
