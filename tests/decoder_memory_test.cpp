@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "folder/picture_preview.h"
 #include "fuzz/bmp_samples.h"
 #include "fuzz/picture_samples.h"
 #include "platform/pictures/bmp_decode.h"
+#include "support/support.h"
 
 namespace {
 
@@ -198,5 +200,40 @@ TEST(DecoderMemory, RefusedMemoryCostsThePictureNotAnException) {
         EXPECT_TRUE(made);
       }
     }
+  }
+}
+
+// The preview's loader on files of some megabytes: each is read in pieces,
+// never whole, so what it takes from the heap stays far below the file's size
+// (the picture itself is a DIB section, not heap).
+TEST(DecoderMemory, ThePreviewReadsFilesInPiecesNotWhole) {
+  qt::TempDir dir("qn_pieces");
+  qn::samples::Pcx pcx;
+  pcx.planes = 3, pcx.width = 1600, pcx.height = 1000;
+  for (int y = 0; y < pcx.height; ++y)
+    for (int x = 0; x < pcx.width; ++x) pcx.pixels.push_back(uint32_t(x * 0x9E3779B1u ^ y * 0x85EBCA77u) >> 8);
+  const auto noisy = [](int x, int y) { return uint32_t(x * 0x9E3779B1u ^ y * 0x85EBCA77u) >> 8; };
+  using qn::samples::JpegKind;
+  const struct {
+    const char* name;
+    qn::PictureKind kind;
+    Bytes file;
+  } cases[] = {
+      {"photo.pcx", qn::PictureKind::Pcx, qn::samples::pcx(pcx)},
+      {"photo.jpg", qn::PictureKind::Jpeg, qn::samples::jpeg(1600, 1000, noisy, JpegKind::Baseline)},
+      {"progressive.jpg", qn::PictureKind::Jpeg, qn::samples::jpeg(1600, 1000, noisy, JpegKind::Progressive)},
+      {"photo.bmp", qn::PictureKind::Bitmap, qn::samples::bmp(1600, 1000, noisy)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.file.size(), size_t(1) << 20);  // more than twice the ceiling below
+    const std::string path = dir.file(c.name);
+    qt::writeFile(path, std::string(c.file.begin(), c.file.end()));
+    heap = Heap{true};
+    const qn::LoadedPicture shown = qn::loadPicture(path, c.kind, qn::kPreviewView);
+    heap.watching = false;
+    EXPECT_TRUE(shown.bitmap);
+    EXPECT_EQ(shown.size.cx, 1600);
+    EXPECT_LE(heap.peak, size_t(512) << 10) << c.file.size() << "-byte file";
   }
 }
