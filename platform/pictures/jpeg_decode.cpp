@@ -21,19 +21,21 @@ namespace {
 // More scans than any writer makes (see readScans).
 constexpr int kMaxScans = 256;
 
+// What the blocks of a file of several scans may come to at every
+// coefficient (128 bytes a block): each scan is a pass over all of them,
+// whatever is kept of them, so their number follows what the file holds (a
+// few hundred bytes of scans may claim a picture of millions of blocks).
+constexpr uint64_t blocksAllowed(uint64_t fileSize) { return (4u << 20) + 256 * fileSize; }
+
 // The memory libjpeg holds to its limit: the coefficient arrays of a file of
 // several scans (see CompactArray). Past this libjpeg fails instead of taking
-// more: for a view, the coefficients' budget, and for a small file less, so
-// that the work of its scans, each a pass over every block, follows what the
-// file holds (a few hundred bytes of scans may claim a picture of millions
-// of blocks); else (a full-size decode) a fixed cap.
+// more: for a view, the coefficients' budget, and for a small file less;
+// else (a full-size decode) a fixed cap.
 constexpr long kMaxWorkMemory = 512L << 20;
-constexpr uint64_t kBlocksOfAnyFile = 4u << 20;
-constexpr uint64_t kWorkPerFileByte = 256;
 
 long workMemory(const PixelTarget& out, uint64_t fileSize) {
   if (out.view.width <= 0 || out.view.height <= 0) return kMaxWorkMemory;
-  return long(std::min(kCoefficientBudget, kBlocksOfAnyFile + kWorkPerFileByte * fileSize));
+  return long(std::min(kCoefficientBudget, blocksAllowed(fileSize)));
 }
 
 // The smallest of libjpeg's scales M/8 (M = 1..8) at which the picture is
@@ -639,8 +641,10 @@ void readRows(j_decompress_ptr cinfo, size_t length, CompactCoefficients& compac
     // band or a few high gets them whole, however wide, so a file of a few
     // hundred bytes could take tens of megabytes. Reckoned here instead, of
     // every coefficient when libjpeg keeps its own arrays, else of what the
-    // compact ones keep (see realizeCompact).
-    if (cinfo->client_data != &compact && coefficientBytes(cinfo) > uint64_t(cinfo->mem->max_memory_to_use))
+    // compact ones keep (see realizeCompact); and the blocks whichever
+    // arrays keep them.
+    if (coefficientBytes(cinfo) > (cinfo->client_data == &compact ? blocksAllowed(length)
+                                                                 : uint64_t(cinfo->mem->max_memory_to_use)))
       return;
   }
   jpeg_start_decompress(cinfo);
@@ -733,8 +737,9 @@ void decodeOnce(ByteSource& file, size_t length, PixelTarget& out, Decoded& done
 }
 
 bool decode(ByteSource& file, PixelTarget& out) {
-  // Offsets are size_t: no larger file is shown (kMaxPictureBytes).
-  if (file.size == 0 || file.size > kMaxPictureBytes) return false;
+  // Offsets are size_t: no larger file is shown (kMaxPictureBytes). An
+  // empty one is no JPEG to libjpeg.
+  if (file.size > kMaxPictureBytes) return false;
   size_t length;
   {
     Reader reader(file, size_t(file.size));
