@@ -773,6 +773,13 @@ TEST(ViewDecoding, JpegOfSeveralScansClaimingAWideBandCostsNothing) {
   DirtyTarget out;
   out.view = kPreviewView;
   EXPECT_FALSE(decodeJpeg(file.data(), file.size(), out));
+  // A band on its side: little is kept of its blocks at an eighth, but every
+  // scan would pass over all 8000 rows of them, for a file of a few hundred
+  // bytes (the fuzzer's find took 15 s).
+  setSize(file, 17, 63653);
+  DirtyTarget tall;
+  tall.view = kPreviewView;
+  EXPECT_FALSE(decodeJpeg(file.data(), file.size(), tall));
 }
 
 // Where the coded data of a claimed picture ends, whatever marker ends it,
