@@ -294,9 +294,10 @@ bool decodeRows(ByteSource& src, const Header& h, const uint32_t* palette, const
     uint32_t* row = p.pixels + k * p.width;
     for (uint64_t i = 0; i < p.width;) {
       const uint64_t first = i * step * bits / 8;  // the byte where column i begins
-      // The kept columns whose every bit lies within a piece from there.
+      // The kept columns whose every bit lies within a piece from there;
+      // column i at least, as a piece holds a whole pixel.
       const uint64_t fitting = ((first + piece.size()) * 8 / bits - 1) / step + 1;
-      const uint64_t end = std::min(p.width, std::max(fitting, i + 1));
+      const uint64_t end = std::min(p.width, fitting);
       const uint64_t bytes = (((end - 1) * step + 1) * bits + 7) / 8 - first;
       if (!src.read(rowAt + first, piece.data(), size_t(bytes))) return false;
       convertColumns(h, palette, rgb, plain32, size_t(step), piece.data(), first * 8 / bits, size_t(i), size_t(end), row);
