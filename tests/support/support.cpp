@@ -3,8 +3,10 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -60,6 +62,16 @@ void removeTree(const std::string& path) {
   RemoveDirectoryW(wide(path).c_str());
 }
 
+std::string currentFolder() {
+  wchar_t buf[MAX_PATH + 1];
+  const DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buf);
+  return n && n <= MAX_PATH ? utf8(buf, int(n)) : std::string();
+}
+
+bool setCurrentFolder(const std::string& path) {
+  return SetCurrentDirectoryW(wide(path).c_str()) != FALSE;
+}
+
 std::string readFile(const std::string& path) {
   HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
@@ -94,21 +106,61 @@ void writeIni(const std::string& path, const std::string& text) {
   writeFile(path, inSystemCodePage(text));
 }
 
+std::string utf16Ini(const std::string& text) {
+  const std::wstring w = wide(text);
+  return std::string("\xFF\xFE", 2) +
+         std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
+}
+
+bool isUtf16(const std::string& bytes) {
+  return bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(wide(folder + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = utf8(fd.cFileName);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool fileExists(const std::string& path) {
   return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 DWORD attributes(const std::string& path) { return GetFileAttributesW(wide(path).c_str()); }
 
+std::string volumeLabel(char letter) {
+  const wchar_t root[] = {wchar_t(letter), L':', L'\\', 0};
+  wchar_t label[MAX_PATH + 1] = {0};
+  if (!GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0))
+    return std::string();
+  return utf8(label);
+}
+
 std::vector<std::string> sectionLines(const std::string& iniPath, const std::string& section) {
   std::vector<std::string> lines;
-  // The file is single-byte text in the system's code page; the tests compare
-  // UTF-8, as the program keeps its texts.
+  // The file is UTF-16 after its byte-order mark, else single-byte text in the
+  // system's code page; the tests compare UTF-8, as the program keeps its texts.
   const std::string bytes = readFile(iniPath);
-  std::wstring text(bytes.size(), L'\0');
-  int n = bytes.empty() ? 0
-                        : MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), &text[0],
-                                              int(text.size()));
+  std::wstring text;
+  int n = 0;
+  if (isUtf16(bytes)) {
+    text.assign((bytes.size() - 2) / sizeof(wchar_t), L'\0');
+    if (!text.empty()) memcpy(&text[0], bytes.data() + 2, text.size() * sizeof(wchar_t));
+    n = int(text.size());
+  } else {
+    text.assign(bytes.size(), L'\0');
+    n = bytes.empty() ? 0
+                      : MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), &text[0],
+                                            int(text.size()));
+  }
   std::istringstream in(utf8(text.c_str(), n));
   std::string line;
   bool inside = false;
@@ -316,11 +368,11 @@ HWND findChild(HWND parent, const char* cls, const char* text) {
 
 std::string windowText(HWND w) {
   if (!w) return std::string();
-  wchar_t buf[4096] = {0};
   // WM_GETTEXT reads other processes' windows too; the W form whatever the
-  // code page, as UTF-8 like every text of the program.
-  SendMessageW(w, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buf));
-  return utf8(buf);
+  // code page, as UTF-8 like every text of the program, of any length.
+  std::wstring buf(size_t(SendMessageW(w, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+  const LRESULT n = SendMessageW(w, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(&buf[0]));
+  return utf8(buf.c_str(), int(n));
 }
 
 std::string className(HWND w) {
@@ -500,9 +552,18 @@ std::string ownFolder() {
 }
 }  // namespace
 
+std::string environment(const char* name) {
+  const std::wstring w = wide(name);
+  const DWORD n = GetEnvironmentVariableW(w.c_str(), nullptr, 0);
+  if (!n) return std::string();
+  std::wstring value(n, L'\0');
+  value.resize(GetEnvironmentVariableW(w.c_str(), &value[0], n));
+  return utf8(value);
+}
+
 std::string quillaneExe() {
-  const char* e = getenv("QN_EXE");
-  return e ? toWindowsPath(e) : ownFolder() + "\\..\\quillane.exe";
+  const std::string e = environment("QN_EXE");
+  return !e.empty() ? toWindowsPath(e) : ownFolder() + "\\..\\quillane.exe";
 }
 
 HWND startQuillane(Process& p, const std::string& args) {
@@ -516,8 +577,8 @@ HWND startQuillane(Process& p, const std::string& args) {
 }
 
 std::string testTool(const char* name) {
-  const char* d = getenv("QN_TESTBIN");
-  return d ? toWindowsPath(std::string(d) + "/" + name) : ownFolder() + "\\" + name;
+  const std::string d = environment("QN_TESTBIN");
+  return !d.empty() ? toWindowsPath(d + "/" + name) : ownFolder() + "\\" + name;
 }
 
 }  // namespace qt
@@ -537,25 +598,31 @@ std::string commandKey(const char* scheme) {
   return std::string("Software\\Classes\\") + scheme + "\\shell\\open\\command";
 }
 
+// The command holds paths: the W forms keep them whole.
 bool readDefault(const std::string& key, std::string* value) {
-  char buf[2048];
+  wchar_t buf[2048];
   DWORD size = sizeof buf, type = 0;
   HKEY k = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  bool ok = RegQueryValueExA(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) ==
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+    return false;
+  bool ok = RegQueryValueExW(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) ==
                 ERROR_SUCCESS && type == REG_SZ;
   RegCloseKey(k);
-  if (ok) value->assign(buf, strnlen(buf, size));
+  if (ok) {
+    const std::wstring w(buf, size / sizeof(wchar_t));
+    *value = utf8(w.substr(0, w.find(L'\0')));
+  }
   return ok;
 }
 
 void writeDefault(const std::string& key, const std::string& value) {
   HKEY k = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                      nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &k, nullptr) != ERROR_SUCCESS)
     return;
-  RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 DWORD(value.size() + 1));
+  const std::wstring w = wide(value);
+  RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(w.c_str()),
+                 DWORD((w.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(k);
 }
 }  // namespace
@@ -577,7 +644,7 @@ AddressRecorder::~AddressRecorder() {
 std::string AddressRecorder::next(int timeoutMs) {
   if (!waitFor([&] { return fileExists(file_); }, timeoutMs)) return std::string();
   std::string got = readFile(file_);
-  DeleteFileA(file_.c_str());
+  DeleteFileW(wide(file_).c_str());
   return got;
 }
 
