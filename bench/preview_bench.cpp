@@ -123,12 +123,18 @@ struct Window {
     return took;
   }
   // Whether the view shows a picture: a refused file leaves it all in its own
-  // maroon, a colour the pictures here never have.
+  // maroon, a colour the pictures here never have. Its middle column is
+  // looked at from top to bottom, as a picture far wider than tall is drawn
+  // as a band across it.
   bool showsPicture() {
     HDC dc = GetDC(hwnd());
-    const COLORREF centre = GetPixel(dc, 10 + 345 / 2, 330 + 200 / 2);
+    bool shown = false;
+    for (int y = 0; y < 200 && !shown; ++y) {
+      const COLORREF c = GetPixel(dc, 10 + 345 / 2, 330 + y);
+      shown = c != CLR_INVALID && c != RGB(128, 0, 0);
+    }
     ReleaseDC(hwnd(), dc);
-    return centre != CLR_INVALID && centre != RGB(128, 0, 0);
+    return shown;
   }
 };
 
@@ -204,6 +210,9 @@ struct Case {
   bool jpeg;             // the bare operation is a decode, not only the reading
   const char* target;    // of the time ratio; null: none set
   const char* scaledTarget = nullptr;  // of the ratio to a bare decode at an eighth
+  // Whether the view shows it: a picture millions of times wider than tall is
+  // drawn less than a row high.
+  bool visible = true;
 };
 
 void compare(const Case& c, const std::string& folder, const std::string& small, int runs) {
@@ -223,7 +232,7 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
   {
     Window window;
     window.show(path);  // also warms the file cache and the code
-    if (!window.showsPicture()) {
+    if (c.visible && !window.showsPicture()) {
       std::printf("  doPreview showed no picture of it: not measured\n");
       DeleteFileW(qn::wide(path).c_str());
       return;
@@ -266,12 +275,26 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
   if (g.peak < 0) {
     std::printf("  peak memory of doPreview not measured\n");
   } else {
-    std::printf("  peak working set of doPreview over the full picture (%.1f MiB as 32-bit pixels):\n"
-                "    %.1f MiB  %.3f (target at most 0.10); private memory kept once shown %.1f MiB\n",
-                picture / kMiB, g.peak / kMiB, g.peak / picture, g.kept / kMiB);
+    // At most a tenth of the full picture, or 16 MiB where that is more; never over 64 MiB.
+    const double target = std::min(64 * kMiB, std::max(16 * kMiB, 0.10 * picture));
+    std::printf("  peak working set of doPreview: %.1f MiB (target at most %.1f MiB)\n"
+                "    over the full picture (%.1f MiB as 32-bit pixels) %.3f, over 16 MiB %.3f;"
+                " private memory kept once shown %.1f MiB\n",
+                g.peak / kMiB, target / kMiB, picture / kMiB, g.peak / picture, g.peak / (16 * kMiB),
+                g.kept / kMiB);
   }
   std::fflush(stdout);
   DeleteFileW(qn::wide(path).c_str());
+}
+
+// A 1-bit bitmap one row high and far wider than any screen: the view keeps
+// a few hundred of its pixels.
+std::vector<uint8_t> bandBitmap(int width, int height) {
+  const size_t stride = (size_t(width) + 31) / 32 * 4;
+  std::vector<uint8_t> b = qn::samples::bmpHeaders(width, height, 1, 0, stride * height, {0x204060, 0xF0E0D0});
+  b.resize(b.size() + stride * height);
+  for (size_t i = b.size() - stride * height; i < b.size(); ++i) b[i] = uint8_t(i * 0x9E3779B1u >> 24);
+  return b;
 }
 
 std::vector<uint8_t> jpegOf(int width, int height, qn::samples::JpegKind kind) {
@@ -307,6 +330,7 @@ int main(int argc, char** argv) {
       {"Bitmap, 24 bits", "photo.bmp", 4000, 3000,
        [](int w, int h) { return qn::samples::bmp(w, h, scenery(w, h)); }, false, "0.25"},
       {"PCX, 8 bits x 3 planes", "photo.pcx", 4000, 3000, pcxPhoto, false, "1.2"},
+      {"Bitmap, 1 bit, one row", "band.bmp", 500000000, 1, bandBitmap, false, nullptr, nullptr, false},
       // A 16 x 16 icon followed by 20 MiB: only its directory and image are read.
       {"Icon padded by 20 MiB", "padded.ico", 16, 16, [](int, int) { return qn::samples::paddedIcon(); }, false,
        nullptr},

@@ -1,5 +1,6 @@
 #include "folder/picture_preview.h"
 
+#include <new>
 #include <vector>
 
 #include "platform/pictures/file_source_win.h"
@@ -10,30 +11,36 @@
 
 namespace qn {
 
+namespace {
+
+bool decodeInto(const std::string& path, PictureKind kind, DibTarget& target) {
+  // Read in pieces where the decoder asks for them: of a large bitmap only
+  // the rows the view keeps, of an icon file its directory and the image it
+  // shows, of other files a piece at a time, never whole.
+  FileSource file(path);
+  if (!file.open() || file.size > kMaxPictureBytes) return false;
+  switch (kind) {
+    case PictureKind::Bitmap: return decodeBmp(file, target);
+    case PictureKind::Icon: return decodeIco(file, target);
+    case PictureKind::Pcx: return decodePcx(file, target);
+    case PictureKind::Jpeg: return decodeJpeg(file, target);
+    default: return false;
+  }
+}
+
+}  // namespace
+
 LoadedPicture loadPicture(const std::string& path, PictureKind kind, ViewSize view, OwnedBitmap replaced) {
   LoadedPicture loaded;
   DibTarget target(std::move(replaced));
   target.view = view;
-  bool decoded = false;
-  if (kind == PictureKind::Bitmap) {
-    // Read in pieces: of a large bitmap only the rows the view keeps.
-    FileSource file(path);
-    decoded = file.open() && file.size <= kMaxPictureBytes && decodeBmp(file, target);
-  } else if (kind == PictureKind::Icon) {
-    // Of an icon file only its directory and the image it shows.
-    FileSource file(path);
-    decoded = file.open() && decodeIco(file, target);
-  } else {
-    std::vector<uint8_t> bytes;
-    uint64_t fileSize = 0;
-    if (!readFileStart(path, kMaxPictureBytes, bytes, fileSize)) return loaded;
-    switch (kind) {
-      case PictureKind::Pcx: decoded = decodePcx(bytes.data(), bytes.size(), target); break;
-      case PictureKind::Jpeg: decoded = decodeJpeg(bytes.data(), bytes.size(), target); break;
-      default: break;
-    }
+  // Memory that cannot be had leaves no picture, as a damaged file does; it
+  // must not reach the window procedure.
+  try {
+    if (!decodeInto(path, kind, target)) return loaded;
+  } catch (const std::bad_alloc&) {
+    return loaded;
   }
-  if (!decoded) return loaded;
   loaded.bitmap = target.take();
   loaded.size = SIZE{LONG(target.fullWidth), LONG(target.fullHeight)};
   return loaded;

@@ -3,9 +3,11 @@
 // - a decoder that says it made a picture has written every byte of every one
 //   of its pixels (a second decoding over other garbage gives the same), and
 //   made it less than twice its drawn size each way;
-// - an input of N bytes never makes the decoder (libjpeg included) hold more
-//   than decodeBudget(N) at once: every allocation of the process is watched
-//   through the sanitizer's hooks while the decoder runs.
+// - no input makes the decoder (libjpeg included) hold more than its budget
+//   at once (kDecodeBudget, and for a JPEG of several scans its coefficients'
+//   budget too), however large the picture it claims or the file is: every
+//   allocation of the process is watched through the sanitizer's hooks while
+//   the decoder runs.
 #pragma once
 
 #include <sanitizer/allocator_interface.h>
@@ -73,8 +75,7 @@ struct KeptTarget : PixelTarget {
 };
 
 // Decodes into `out`, telling in `peak` the most memory the decoder held at once.
-template <typename Decode>
-bool decodeWatched(Decode decode, const uint8_t* data, size_t size, KeptTarget& out, size_t& peak) {
+inline bool decodeWatched(samples::DecodeBytes decode, const uint8_t* data, size_t size, KeptTarget& out, size_t& peak) {
   static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
   if (!installed) std::abort();
   heap = HeapWatch{true, 0, 0};
@@ -84,16 +85,16 @@ bool decodeWatched(Decode decode, const uint8_t* data, size_t size, KeptTarget& 
   return made;
 }
 
-template <typename Decode>
-int checkDecoder(Decode decode, const uint8_t* data, size_t size) {
+inline int checkDecoder(samples::DecodeBytes decode, const uint8_t* data, size_t size,
+                        uint64_t budget = kDecodeBudget) {
   static std::vector<uint32_t> firstStore, secondStore;
   KeptTarget first(firstStore, 0xCDCDCDCD), second(secondStore, 0x32323232);
   first.view = second.view = kPreviewView;
   size_t peak = 0;
   const bool made = decodeWatched(decode, data, size, first, peak);
-  if (peak > decodeBudget(size)) {
+  if (peak > budget) {
     std::fprintf(stderr, "%zu bytes made the decoder hold %zu bytes, over its budget of %llu\n", size, peak,
-                 static_cast<unsigned long long>(decodeBudget(size)));
+                 static_cast<unsigned long long>(budget));
     std::abort();
   }
   // Only a picture can hold pixels left unwritten: the second decoding, over

@@ -89,8 +89,12 @@ void jpeg_open_backing_store(j_common_ptr cinfo, backing_store_ptr, long) { ERRE
 long jpeg_mem_init(j_common_ptr) { return 0; }
 void jpeg_mem_term(j_common_ptr) {}
 
+// A file with more than one scan header may keep coefficients besides.
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return qn::fuzz::checkDecoder(qn::decodeJpeg, data, size);
+  int scans = 0;
+  for (size_t i = 0; i + 1 < size && scans < 2; ++i) scans += data[i] == 0xFF && data[i + 1] == 0xDA;
+  const uint64_t budget = qn::kDecodeBudget + (scans > 1 ? qn::kCoefficientBudget : 0);
+  return qn::fuzz::checkDecoder(qn::decodeJpeg, data, size, budget);
 }
 
 }  // extern "C"

@@ -42,8 +42,11 @@ inline bool samePicture(bool firstMade, const DirtyTarget& first, bool secondMad
                         first.pixels == second.pixels);
 }
 
-template <typename Decode>
-bool writesEveryPixel(Decode decode, const uint8_t* data, size_t size, ViewSize view = ViewSize{}) {
+// A decoder of a file in memory. A plain function type, so a decoder with an
+// overload for other sources is named here without a cast.
+using DecodeBytes = bool (*)(const uint8_t*, size_t, PixelTarget&);
+
+inline bool writesEveryPixel(DecodeBytes decode, const uint8_t* data, size_t size, ViewSize view = ViewSize{}) {
   DirtyTarget first, second;
   first.view = second.view = view;
   second.garbage = 0x32323232;

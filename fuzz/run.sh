@@ -84,7 +84,7 @@ headers=("$root"/platform/pictures/*.h "$root/platform/geometry.h" "$fuzz/fuzz_d
 objects=()
 for unit in platform/pictures/picture_kind platform/pictures/pcx_decode platform/pictures/ico_decode \
     platform/pictures/jpeg_decode platform/pictures/pixels platform/geometry \
-    platform/pictures/bmp_decode platform/pictures/png_decode; do
+    platform/pictures/bmp_decode platform/pictures/png_decode platform/pictures/byte_source; do
   obj=$out/obj/$(basename "$unit").o
   if stale "$obj" "$root/$unit.cpp" "${headers[@]}"; then
     "${cxx[@]}" -fsanitize=fuzzer-no-link -c "$root/$unit.cpp" -o "$obj"

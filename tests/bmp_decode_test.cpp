@@ -28,6 +28,46 @@ qn::PixelVector decoded(const Bytes& file, qn::ViewSize view = {}) {
 
 }  // namespace
 
+namespace {
+
+// A plain 8-bit bitmap of the given palette indices (rows top-down): the twin
+// a run-length coded file is read against.
+Bytes plainIndexed(const std::vector<std::vector<int>>& rows, const std::vector<uint32_t>& palette) {
+  BmpSpec s;
+  s.width = int(rows[0].size()), s.height = int(rows.size()), s.bitCount = 8, s.palette = palette;
+  s.stored = [&](int x, int y) { return uint32_t(rows[size_t(y)][size_t(x)]); };
+  return bmpFile(s);
+}
+
+void expectSamePixels(const qn::PixelVector& got, const qn::PixelVector& twin) {
+  ASSERT_EQ(got.width, twin.width);
+  ASSERT_EQ(got.height, twin.height);
+  for (int y = 0; y < twin.height; ++y)
+    for (int x = 0; x < twin.width; ++x)
+      ASSERT_EQ(got.at(x, y), twin.at(x, y)) << "at " << x << "," << y;
+}
+
+void set32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+namespace {
+
+// A plain 40-byte-header file turned into one with a longer header of the
+// same start (as OS/2's 64-byte one), the pixels moved along.
+Bytes withHeaderOf(const Bytes& file, uint32_t infoSize) {
+  Bytes b = file;
+  b.insert(b.begin() + 14 + 40, infoSize - 40, 0);
+  set32(b, 2, uint32_t(b.size()));
+  set32(b, 10, uint32_t(file[10] | file[11] << 8) + infoSize - 40);
+  set32(b, 14, infoSize);
+  return b;
+}
+
+}  // namespace
+
 TEST(BmpWiden, NarrowChannelsRepeatTheirBitsSoFullIsWhite) {
   const struct {
     unsigned bits;
@@ -121,7 +161,9 @@ TEST(BmpKinds, WhatGivesNoPicture) {
   } cases[] = {
       {"empty", Bytes()},
       {"not BM", set16(good, 0, 0x4142)},
-      {"header of 64 bytes", set32(good, 14, 64)},
+      {"header of 60 bytes", set32(good, 14, 60)},
+      {"64-byte header, coding 3 (not bit fields there)", set16(set32(withHeaderOf(good, 64), 30, 3), 28, 16)},
+      {"64-byte header, coding 4 (24-bit runs)", set32(withHeaderOf(good, 64), 30, 4)},
       {"width 0", set32(good, 18, 0)},
       {"negative width", set32(good, 18, uint32_t(-8))},
       {"height 0", set32(good, 22, 0)},
@@ -209,4 +251,108 @@ TEST(BmpKinds, MaskOfTheWholePixelGivesItsTopByte) {
   const qn::PixelVector v = decoded(bmpFile(s));
   EXPECT_EQ(v.at(0, 0), 0xFF0000u);
   EXPECT_EQ(v.at(1, 0), 0x120000u);
+}
+
+
+// Run-length coded files written by hand, with what the project's own
+// encoder never writes: runs of two alternating colours, runs and absolute
+// runs that go past the row's end (cut there, never carried into the next
+// row), deltas, lines and pictures ended early, and a coded size of 0 or
+// shorter than the data. Each against a plain bitmap of what it means.
+TEST(BmpRuns, HandMadeRunsShowAsTheirPlainTwins) {
+  const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF};
+  using Rows = std::vector<std::vector<int>>;
+  const struct {
+    const char* name;
+    int bitCount;
+    std::vector<uint8_t> coded;
+    Rows meant;           // rows top-down
+    int sizeImage = -1;   // biSizeImage; -1: the coded data's length
+  } cases[] = {
+      {"4 bits: a run of two alternating colours", 4, {5, 0x12, 0, 0, 4, 0x34, 0, 0, 0, 1},
+       {{3, 4, 3, 4, 0}, {1, 2, 1, 2, 1}}},
+      {"4 bits: an odd absolute run and its padding", 4, {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 0, 3, 0x21, 0x30, 0, 1},
+       {{2, 1, 3, 0, 0}, {1, 2, 3, 4, 5}}},
+      {"4 bits: a delta", 4, {1, 0x11, 0, 2, 2, 1, 2, 0x22, 0, 1},
+       {{0, 0, 0, 2, 2}, {1, 0, 0, 0, 0}}},
+      {"4 bits: a run past the row's end", 4, {9, 0x45, 0, 0, 2, 0x11, 0, 1},
+       {{1, 1, 0, 0, 0}, {4, 5, 4, 5, 4}}},
+      {"8 bits: a run past the row's end", 8, {7, 3, 0, 0, 1, 2, 0, 1},
+       {{2, 0, 0, 0, 0}, {3, 3, 3, 3, 3}}},
+      {"8 bits: an absolute run past the row's end", 8, {0, 7, 1, 2, 3, 4, 5, 1, 2, 0, 0, 0, 1, 4, 0, 1},
+       {{4, 0, 0, 0, 0}, {1, 2, 3, 4, 5}}},
+      {"8 bits: an odd absolute run and its padding", 8, {0, 3, 5, 4, 3, 0, 2, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1},
+       {{1, 2, 3, 0, 0}, {5, 4, 3, 1, 1}}},
+      {"8 bits: deltas across and up", 8, {0, 2, 1, 0, 2, 2, 0, 2, 1, 1, 1, 3, 0, 1},
+       {{0, 0, 0, 0, 3}, {0, 2, 2, 0, 0}}},
+      {"8 bits: a delta past the top", 8, {2, 1, 0, 2, 0, 5, 3, 4},
+       {{0, 0, 0, 0, 0}, {1, 1, 0, 0, 0}}},
+      {"8 bits: a line ended early, no end of picture", 8, {2, 5, 0, 0, 5, 4},
+       {{4, 4, 4, 4, 4}, {5, 5, 0, 0, 0}}},
+      {"8 bits: coded size 0", 8, {5, 1, 0, 0, 5, 2, 0, 1}, {{2, 2, 2, 2, 2}, {1, 1, 1, 1, 1}}, 0},
+      {"8 bits: coded size short of the data", 8, {5, 1, 0, 0, 5, 2, 0, 1}, {{0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}}, 4},
+      {"4 bits: coded size short of the data", 4, {5, 0x12, 0, 0, 5, 0x33, 0, 1}, {{0, 0, 0, 0, 0}, {1, 2, 1, 2, 1}}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BmpSpec s;
+    s.width = int(c.meant[0].size()), s.height = int(c.meant.size()), s.bitCount = c.bitCount;
+    s.compression = c.bitCount == 8 ? 1 : 2;
+    s.palette = palette;
+    s.stored = [](int, int) { return 0u; };
+    Bytes file = bmpFile(s);
+    const size_t bitsAt = file[10];
+    file.resize(bitsAt);
+    file.insert(file.end(), c.coded.begin(), c.coded.end());
+    set32(file, 2, uint32_t(file.size()));
+    set32(file, 34, uint32_t(c.sizeImage < 0 ? c.coded.size() : size_t(c.sizeImage)));
+    expectSamePixels(decoded(file), decoded(plainIndexed(c.meant, palette)));
+  }
+}
+
+
+// What other programs show and the decoder once refused or misread: each
+// against the plain file it stands for.
+TEST(BmpLeniency, FilesOthersShowAsTheirPlainTwins) {
+  const BmpKind k24 = direct("24", 24), k8 = indexed("8", 8, 0), k4 = indexed("4", 4, 0), k1 = indexed("1", 1, 0);
+  BmpKind odd = direct("24, 5 x 3", 24);
+  odd.spec.width = 5, odd.spec.height = 3;  // rows of 15 bytes, padded to 16
+  BmpKind oddTopDown = odd;
+  oddTopDown.spec.topDown = true;
+  const auto withoutLastPadding = [](const BmpKind& k, size_t padding) {
+    Bytes b = bmpFile(k.spec);
+    b.resize(b.size() - padding);
+    return b;
+  };
+  // A 24-bit file with a table of the colours it uses (allowed above 8 bits),
+  // no pixel offset given: the pixels come after the table.
+  const auto tableNoOffset = [&](uint32_t infoSize) {
+    BmpSpec s = k24.spec;
+    s.palette = {0x111111, 0x222222, 0x333333};
+    Bytes b = bmpFile(s);
+    if (infoSize != 40) b = withHeaderOf(b, infoSize);
+    set32(b, 10, 0);
+    return b;
+  };
+  Bytes indexedNoOffset = bmpFile(k8.spec);
+  set32(indexedNoOffset, 10, 0);
+  const struct {
+    const char* name;
+    Bytes file, twin;
+  } cases[] = {
+      {"24 bits, 64-byte header", withHeaderOf(bmpFile(k24.spec), 64), bmpFile(k24.spec)},
+      {"8 bits, 64-byte header", withHeaderOf(bmpFile(k8.spec), 64), bmpFile(k8.spec)},
+      {"8-bit runs, 64-byte header", withHeaderOf(bmpFile(indexed("r8", 8, 1).spec), 64), bmpFile(k8.spec)},
+      {"last row unpadded, bottom-up", withoutLastPadding(odd, 1), bmpFile(odd.spec)},
+      {"last row unpadded, top-down", withoutLastPadding(oddTopDown, 1), bmpFile(oddTopDown.spec)},
+      {"last row unpadded, 4 bits", withoutLastPadding(k4, 1), bmpFile(k4.spec)},   // 37 px: 19 of 20 bytes
+      {"last row unpadded, 1 bit", withoutLastPadding(k1, 3), bmpFile(k1.spec)},    // 37 px: 5 of 8 bytes
+      {"24 bits, a table, no pixel offset", tableNoOffset(40), bmpFile(k24.spec)},
+      {"24 bits, a table, no pixel offset, 64-byte header", tableNoOffset(64), bmpFile(k24.spec)},
+      {"8 bits, no pixel offset", indexedNoOffset, bmpFile(k8.spec)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectSamePixels(decoded(c.file), decoded(c.twin));
+  }
 }

@@ -356,7 +356,7 @@ TEST(EndToEnd, FilesClaimingHugePicturesCostNoMoreThanTheirBound) {
     ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }, 60000));
     ASSERT_TRUE(app.answers());
     const PROCESS_MEMORY_COUNTERS after = commit();
-    const uint64_t bound = qn::decodeBudget(f.bytes.size()) + f.bytes.size();
+    const uint64_t bound = qn::kDecodeBudget + f.bytes.size();
     expectPeaksWithin(f.name, before, after, bound);
     // What a damaged file shows: the view's colour.
     if (f.shown != kUnchecked) {

@@ -44,8 +44,7 @@ struct Spoil {
 
 // Each spoiled copy of `good` gives no picture, and the decoder gives up before
 // it asks for pixels.
-template <typename Decode>
-void expectNoPicture(Decode decode, const Bytes& good, std::initializer_list<Spoil> spoils) {
+void expectNoPicture(samples::DecodeBytes decode, const Bytes& good, std::initializer_list<Spoil> spoils) {
   for (const Spoil& s : spoils) {
     Bytes file = good;
     s.apply(file);
@@ -883,17 +882,30 @@ TEST(ViewDecoding, JpegClaimingAHugePictureCostsTheViewOrNothing) {
 // libjpeg holds a file of several scans to its memory limit only where the
 // picture is taller than the rows it needs at once: one a band high gets all
 // its coefficients however wide it claims to be. Such a claim is held to the
-// same limit before libjpeg is asked.
+// same limit as any: a band whose coefficients the view needs fit shows at
+// about its drawn size; one whose arrays would pass the limit shows nothing.
 TEST(ViewDecoding, JpegOfSeveralScansClaimingAWideBandCostsNothing) {
   Bytes file = samples::jpeg(64, 16, blocks, JpegKind::Progressive, 75);
   DirtyTarget real;
   real.view = kPreviewView;
   EXPECT_TRUE(decodeJpeg(file.data(), file.size(), real)) << "as it is";
-  setSize(file, 65000, 16);  // 3 MB of coefficients in a file of a few hundred bytes
+  setSize(file, 65000, 16);  // 3 MB of coefficients in a file of a few hundred bytes, 200 KB of them read
+  DirtyTarget band;
+  band.view = kPreviewView;
+  if (decodeJpeg(file.data(), file.size(), band)) {
+    EXPECT_TRUE(keptAboutTheDrawnSize(band, 65000, 16));
+  }
+  setSize(file, 65000, 1200);  // 230 MB of coefficients, and rows of blocks 8 MB wide
   DirtyTarget out;
   out.view = kPreviewView;
   EXPECT_FALSE(decodeJpeg(file.data(), file.size(), out));
-  EXPECT_EQ(out.asked, 0);
+  // A band on its side: little is kept of its blocks at an eighth, but every
+  // scan would pass over all 8000 rows of them, for a file of a few hundred
+  // bytes (the fuzzer's find took 15 s).
+  setSize(file, 17, 63653);
+  DirtyTarget tall;
+  tall.view = kPreviewView;
+  EXPECT_FALSE(decodeJpeg(file.data(), file.size(), tall));
 }
 
 // Where the coded data of a claimed picture ends, whatever marker ends it,

@@ -12,12 +12,6 @@
 
 namespace qn {
 
-bool MemorySource::read(uint64_t offset, void* dst, size_t n) {
-  if (offset > size || n > size - offset) return false;
-  if (n) std::memcpy(dst, data_ + offset, n);
-  return true;
-}
-
 uint8_t widenChannel(uint32_t value, unsigned bits) {
   if (bits == 0) return 0;
   if (bits >= 8) return uint8_t(value >> (bits - 8));
@@ -77,9 +71,12 @@ bool readHeader(ByteSource& src, Header& h) {
   const uint32_t offBits = le32(head + 10);
   const uint8_t* info = head + kFileHeader;
   const uint32_t infoSize = le32(info);
-  if (infoSize != 12 && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 &&
-      infoSize != 124)
+  if (infoSize != 12 && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 64 &&
+      infoSize != 108 && infoSize != 124)
     return false;
+  // OS/2's 64-byte header begins as the 40-byte one; its codings 3 (Huffman)
+  // and 4 (24-bit runs) are not bit fields.
+  const bool os2 = infoSize == 64;
   if (!src.read(kFileHeader, head + kFileHeader, infoSize)) return false;
   uint64_t coloursUsed = 0;
   if (infoSize == 12) {  // the OS/2 core header: 16-bit sizes, RGB triples
@@ -113,7 +110,7 @@ bool readHeader(ByteSource& src, Header& h) {
       if (h.bitCount != 4 || h.topDown) return false;
       break;
     case Bitfields:
-      if (h.bitCount != 16 && h.bitCount != 32) return false;
+      if (os2 || (h.bitCount != 16 && h.bitCount != 32)) return false;
       break;
     default:  // JPEG or PNG inside, or unknown
       return false;
@@ -143,7 +140,9 @@ bool readHeader(ByteSource& src, Header& h) {
     if (offBits > tableAt) h.colours = std::min<uint64_t>(h.colours, (offBits - tableAt) / h.entrySize);
     if (tableAt + h.colours * h.entrySize > src.size) return false;
   }
-  const uint64_t tableEnd = tableAt + (h.bitCount <= 8 ? h.colours * h.entrySize : 0);
+  // Above 8 bits a table is optional, as long as the colours used say; the
+  // pixels follow it when the file gives no offset of its own.
+  const uint64_t tableEnd = tableAt + (h.bitCount <= 8 ? h.colours : coloursUsed) * h.entrySize;
   h.bitsAt = offBits != 0 ? offBits : tableEnd;
   if (h.bitsAt < kFileHeader + infoSize || h.bitsAt > src.size) return false;
   return true;
@@ -233,75 +232,92 @@ bool decodeRuns(ByteSource& src, const Header& h, const uint32_t* palette, const
   return true;
 }
 
+// Columns from..to (exclusive) of a kept row into row[from..to); b holds the
+// row's bytes from the one where pixel `base` begins. What is counted here
+// lies within a piece and a picture, so size_t holds it.
+void convertColumns(const Header& h, const uint32_t* palette, const Channel* rgb, bool plain32, size_t step,
+                    const uint8_t* b, uint64_t base, size_t from, size_t to, uint32_t* row) {
+  size_t x = size_t(from * uint64_t(step) - base);
+  const Channel &red = rgb[0], &green = rgb[1], &blue = rgb[2];
+  switch (h.bitCount) {
+    case 1:
+      for (size_t i = from; i < to; ++i, x += step) row[i] = palette[b[x >> 3] >> (7 - (x & 7)) & 1];
+      break;
+    case 4:
+      for (size_t i = from; i < to; ++i, x += step) row[i] = palette[(b[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
+      break;
+    case 8:
+      for (size_t i = from; i < to; ++i, x += step) row[i] = palette[b[x]];
+      break;
+    case 16:
+      for (size_t i = from; i < to; ++i, x += step) {
+        const uint32_t v = le16(b + 2 * x);
+        row[i] = uint32_t(red.of(v)) << 16 | uint32_t(green.of(v)) << 8 | blue.of(v);
+      }
+      break;
+    case 24:
+      for (size_t i = from; i < to; ++i, x += step) {
+        const uint8_t* q = b + 3 * x;
+        row[i] = uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+      }
+      break;
+    default:
+      if (plain32) {
+        for (size_t i = from; i < to; ++i, x += step) row[i] = le32(b + 4 * x) & 0xFFFFFF;
+      } else {
+        for (size_t i = from; i < to; ++i, x += step) {
+          const uint32_t v = le32(b + 4 * x);
+          row[i] = uint32_t(red.of(v)) << 16 | uint32_t(green.of(v)) << 8 | blue.of(v);
+        }
+      }
+      break;
+  }
+}
+
 bool decodeRows(ByteSource& src, const Header& h, const uint32_t* palette, const Sampled& p) {
   const uint64_t stride = (h.width * h.bitCount + 31) / 32 * 4;
-  // Only the bytes up to the last kept column of a row are read.
-  const uint64_t lastX = (p.width - 1) * p.stepX;
-  const size_t used = size_t(((lastX + 1) * h.bitCount + 7) / 8);
-  std::vector<uint8_t> line(used);
-  Channel red, green, blue;
-  if (h.bitCount == 16 || h.bitCount == 32) {
-    red.set(h.masks[0]);
-    green.set(h.masks[1]);
-    blue.set(h.masks[2]);
-  }
+  const uint64_t bits = h.bitCount, step = p.stepX;
+  // Only the bytes up to the last kept column of a row are read, through a
+  // piece of at most kSourcePiece bytes that takes as many kept columns as it
+  // holds: a row of a usual picture is one read, and a row of millions of
+  // pixels costs no more memory than a narrow one.
+  const uint64_t used = (((p.width - 1) * step + 1) * bits + 7) / 8;
+  std::vector<uint8_t> piece(size_t(std::min<uint64_t>(used, kSourcePiece)));
+  Channel rgb[3];
+  if (h.bitCount == 16 || h.bitCount == 32)
+    for (int c = 0; c < 3; ++c) rgb[c].set(h.masks[c]);
   const bool plain32 = h.bitCount == 32 && h.masks[0] == 0xFF0000 && h.masks[1] == 0xFF00 && h.masks[2] == 0xFF;
-  const uint64_t step = p.stepX;
   for (uint64_t k = 0; k < p.height; ++k) {
     const uint64_t y = k * p.stepY;
     const uint64_t fileRow = h.topDown ? y : h.height - 1 - y;
-    if (!src.read(h.bitsAt + fileRow * stride, line.data(), used)) return false;
-    const uint8_t* b = line.data();
+    const uint64_t rowAt = h.bitsAt + fileRow * stride;
     uint32_t* row = p.pixels + k * p.width;
-    uint64_t x = 0;
-    switch (h.bitCount) {
-      case 1:
-        for (uint64_t i = 0; i < p.width; ++i, x += step) row[i] = palette[b[x >> 3] >> (7 - (x & 7)) & 1];
-        break;
-      case 4:
-        for (uint64_t i = 0; i < p.width; ++i, x += step) row[i] = palette[(b[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
-        break;
-      case 8:
-        for (uint64_t i = 0; i < p.width; ++i, x += step) row[i] = palette[b[x]];
-        break;
-      case 16:
-        for (uint64_t i = 0; i < p.width; ++i, x += step) {
-          const uint32_t v = le16(b + 2 * x);
-          row[i] = uint32_t(red.of(v)) << 16 | uint32_t(green.of(v)) << 8 | blue.of(v);
-        }
-        break;
-      case 24:
-        for (uint64_t i = 0; i < p.width; ++i, x += step) {
-          const uint8_t* q = b + 3 * x;
-          row[i] = uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
-        }
-        break;
-      default:
-        if (plain32) {
-          for (uint64_t i = 0; i < p.width; ++i, x += step) row[i] = le32(b + 4 * x) & 0xFFFFFF;
-        } else {
-          for (uint64_t i = 0; i < p.width; ++i, x += step) {
-            const uint32_t v = le32(b + 4 * x);
-            row[i] = uint32_t(red.of(v)) << 16 | uint32_t(green.of(v)) << 8 | blue.of(v);
-          }
-        }
-        break;
+    for (uint64_t i = 0; i < p.width;) {
+      const uint64_t first = i * step * bits / 8;  // the byte where column i begins
+      // The kept columns whose every bit lies within a piece from there;
+      // column i at least, as a piece holds a whole pixel.
+      const uint64_t fitting = ((first + piece.size()) * 8 / bits - 1) / step + 1;
+      const uint64_t end = std::min(p.width, fitting);
+      const uint64_t bytes = (((end - 1) * step + 1) * bits + 7) / 8 - first;
+      if (!src.read(rowAt + first, piece.data(), size_t(bytes))) return false;
+      convertColumns(h, palette, rgb, plain32, size_t(step), piece.data(), first * 8 / bits, size_t(i), size_t(end), row);
+      i = end;
     }
   }
   return true;
 }
 
-}  // namespace
-
-bool decodeBmp(ByteSource& src, PixelTarget& out) {
+bool decode(ByteSource& src, PixelTarget& out) {
   Header h;
   if (!readHeader(src, h)) return false;
   const bool runs = h.compression == Rle8 || h.compression == Rle4;
   if (!runs) {
-    // Every row must be in the file; this also bounds the sizes by the file's.
+    // Every row must be in the file, the last one at least up to its last
+    // pixel; this also bounds the sizes by the file's.
     const uint64_t stride = (h.width * h.bitCount + 31) / 32 * 4;
+    const uint64_t lastRow = (h.width * h.bitCount + 7) / 8;
     const uint64_t room = src.size - h.bitsAt;
-    if (stride > room || h.height > room / stride) return false;
+    if (lastRow > room || h.height - 1 > (room - lastRow) / stride) return false;
   }
   uint32_t palette[256] = {};  // entries past the file's table are black
   if (h.bitCount <= 8 && h.colours > 0) {
@@ -316,6 +332,10 @@ bool decodeBmp(ByteSource& src, PixelTarget& out) {
   if (p.pixels == nullptr) return false;
   return runs ? decodeRuns(src, h, palette, p) : decodeRows(src, h, palette, p);
 }
+
+}  // namespace
+
+bool decodeBmp(ByteSource& src, PixelTarget& out) { return decodeGuarded(decode, src, out); }
 
 bool decodeBmp(const uint8_t* data, size_t size, PixelTarget& out) {
   if (data == nullptr) return false;

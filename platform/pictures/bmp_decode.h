@@ -5,40 +5,26 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pictures/byte_source.h"
 #include "platform/pictures/pixels.h"
 
 namespace qn {
 
-// Where a decoder reads a file from: any range, in any order. A bitmap's rows
-// are read only where the view keeps them, so a large file is never read
-// whole.
-struct ByteSource {
-  virtual ~ByteSource() = default;
-  // Fills dst with the n bytes at offset; false when they are not all there.
-  virtual bool read(uint64_t offset, void* dst, size_t n) = 0;
-  uint64_t size = 0;
-};
-
-// A file already in memory (tests, fuzzing).
-struct MemorySource : ByteSource {
-  MemorySource(const uint8_t* data, size_t n) : data_(data) { size = n; }
-  bool read(uint64_t offset, void* dst, size_t n) override;
-
-private:
-  const uint8_t* data_;
-};
-
-// A Windows bitmap file: info headers of 12, 40, 52, 56, 108 and 124 bytes;
-// 1, 4, 8, 16, 24 and 32 bits; uncompressed, 4- and 8-bit run-length coded,
-// and bit fields with any contiguous masks; bottom-up and top-down. Alpha is
-// ignored, as GDI ignores it when it draws a bitmap. A channel of fewer than
-// 8 bits is widened by repeating its bits from the top down, so its full
-// value is 255 and 0 stays 0 (5 bits: v << 3 | v >> 2), as Windows and Wine
-// widen 16-bit colours. JPEG or PNG inside a bitmap, or anything malformed,
-// gives no picture (false). Pixel rows must all be in the file; run-length
-// coded ones end where the file or the coded size ends, the rest in colour 0.
-// Made at about the view's size (see allocateSampled) within
-// decodeBudget(source.size).
+// A Windows bitmap file: info headers of 12, 40, 52, 56, 64, 108 and 124
+// bytes (the 64-byte one of OS/2 read as the 40-byte one it begins with, as
+// Windows reads it; its own codings 3 and 4 are refused, not taken for bit
+// fields); 1, 4, 8, 16, 24 and 32 bits; uncompressed, 4- and 8-bit run-length
+// coded, and bit fields with any contiguous masks; bottom-up and top-down.
+// Alpha is ignored, as GDI ignores it when it draws a bitmap. A channel of
+// fewer than 8 bits is widened by repeating its bits from the top down, so its
+// full value is 255 and 0 stays 0 (5 bits: v << 3 | v >> 2), as Windows and
+// Wine widen 16-bit colours. JPEG or PNG inside a bitmap, or anything
+// malformed, gives no picture (false). Pixel rows must all be in the file, the
+// last one without its padding if need be; run-length coded ones end where the
+// file or the coded size ends, the rest in colour 0. A pixel offset of 0 means
+// the pixels follow the headers and the colour table. Made at about the view's
+// size (see allocateSampled) within kDecodeBudget, however wide the rows: only
+// the kept columns of a row are read, a piece at a time.
 bool decodeBmp(ByteSource& source, PixelTarget& out);
 bool decodeBmp(const uint8_t* data, size_t size, PixelTarget& out);
 

@@ -7,7 +7,6 @@
 #include "platform/pictures/jpeg_decode.h"
 
 #include <algorithm>
-#include <climits>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h wants FILE and size_t declared before it
 #include <cstring>
@@ -22,17 +21,21 @@ namespace {
 // More scans than any writer makes (see readScans).
 constexpr int kMaxScans = 256;
 
-// libjpeg's own working memory, beside the picture: progressive files keep all
-// coefficients of the picture (two bytes for each of them). Past this libjpeg
-// fails instead of taking more: for a view, what the file's size allows
-// beside the picture and its row; else (a full-size decode) a fixed cap.
-constexpr long kMaxWorkMemory = 512L << 20;
-constexpr uint64_t kPictureShare = 2u << 20;  // 690 x 690 x 4 bytes and a row
-static_assert(kViewDecodeBytes > kPictureShare, "libjpeg needs a share of the budget");
+// What the blocks of a file of several scans may come to at every
+// coefficient (128 bytes a block): each scan is a pass over all of them,
+// whatever is kept of them, so their number follows what the file holds (a
+// few hundred bytes of scans may claim a picture of millions of blocks).
+constexpr uint64_t blocksAllowed(uint64_t fileSize) { return (4u << 20) + 256 * fileSize; }
 
-long workMemory(const PixelTarget& out, size_t fileSize) {
+// The memory libjpeg holds to its limit: the coefficient arrays of a file of
+// several scans (see CompactArray). Past this libjpeg fails instead of taking
+// more: for a view, the coefficients' budget, and for a small file less;
+// else (a full-size decode) a fixed cap.
+constexpr long kMaxWorkMemory = 512L << 20;
+
+long workMemory(const PixelTarget& out, uint64_t fileSize) {
   if (out.view.width <= 0 || out.view.height <= 0) return kMaxWorkMemory;
-  return long(std::min<uint64_t>(kMaxWorkMemory, decodeBudget(fileSize) - kPictureShare));
+  return long(std::min(kCoefficientBudget, blocksAllowed(fileSize)));
 }
 
 // The smallest of libjpeg's scales M/8 (M = 1..8) at which the picture is
@@ -136,142 +139,109 @@ int verticalScale(const jpeg_component_info& c) {
 // Whether a progressive file's scans so far have given every bit of every
 // coefficient that the output at the chosen scale reads. Valid between scans:
 // libjpeg marks a scan's coefficients when it starts the scan.
+// The coefficients (bit k: natural position k) the output at the chosen
+// scale reads of a component's blocks.
+uint64_t coefficientsRead(const jpeg_component_info& c) {
+  const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
+  uint64_t read = 0;
+  for (int k = 0; k < DCTSIZE2; ++k)
+    if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1)) read |= uint64_t(1) << k;
+  return read;
+}
+
 bool coefficientsReadComplete(j_decompress_ptr cinfo) {
   if (!cinfo->progressive_mode || cinfo->coef_bits == nullptr) return false;
   for (int ci = 0; ci < cinfo->num_components; ++ci) {
-    const jpeg_component_info& c = cinfo->comp_info[ci];
-    const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
-    for (int z = 0; z < 64; ++z) {
-      const unsigned k = kZigzag[z];
-      if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1) && cinfo->coef_bits[ci][z] != 0) return false;
-    }
+    const uint64_t read = coefficientsRead(cinfo->comp_info[ci]);
+    for (int z = 0; z < 64; ++z)
+      if ((read >> kZigzag[z] & 1) && cinfo->coef_bits[ci][z] != 0) return false;
   }
   return true;
 }
 
-// Where the coded data of the scan libjpeg just finished ends in the file: its
-// entropy decoder stops reading at the marker after it, having taken the
-// marker's two bytes when it met it.
-size_t scanEnd(j_decompress_ptr cinfo, const uint8_t* data, size_t length) {
-  const JOCTET* next = cinfo->src->next_input_byte;
-  if (next < data || next > data + length) return length;  // at the end of the data
-  const size_t at = size_t(next - data);
-  return cinfo->unread_marker != 0 && at >= 2 ? at - 2 : at;
-}
+// The file read forwards through one piece-sized buffer, with short looks at
+// any offset: what the walks over its markers need, without holding it whole.
+// A range that cannot be read counts as past the end.
+class Reader {
+public:
+  Reader(ByteSource& src, size_t size) : src_(src), size_(size), piece_(kSourcePiece) {}
+  // The n bytes (n at most a piece) at offset; null when they are not all there.
+  const uint8_t* at(size_t offset, size_t n) {
+    if (offset > size_ || n > size_ - offset) return nullptr;
+    if (offset < from_ || offset + n > from_ + have_) {
+      have_ = size_t(std::min<size_t>(piece_.size(), size_ - offset));
+      from_ = offset;
+      if (!src_.read(offset, piece_.data(), have_)) have_ = 0;
+      if (n > have_) return nullptr;
+    }
+    return piece_.data() + (offset - from_);
+  }
+  // Where the first 0xFF at or after offset is; the size when there is none.
+  size_t nextFF(size_t offset) {
+    while (const uint8_t* p = at(offset, 1)) {
+      const size_t left = size_t(from_ + have_ - offset);
+      if (const void* ff = std::memchr(p, 0xFF, left)) return offset + size_t(static_cast<const uint8_t*>(ff) - p);
+      offset += left;
+    }
+    return size_;
+  }
+  size_t size() const { return size_; }
 
-// A scan of the file: where its header starts, where its coded data ends
-// (at the next marker that is no restart), and what it carries.
-struct Scan {
-  size_t begin = 0, end = 0;
-  uint8_t components[4] = {};  // component ids
-  int count = 0;
-  int bandStart = 0, bandEnd = 0;
+private:
+  ByteSource& src_;
+  const size_t size_;
+  std::vector<uint8_t> piece_;
+  size_t from_ = 0;
+  size_t have_ = 0;
 };
 
-// The scans of the file, found by their markers; coded data is passed over
-// with memchr, so this costs little beside decoding. False when something
-// before the end of the file is not what it should be: libjpeg may then read
-// scans that are not in the list.
-bool findScans(const uint8_t* d, size_t size, std::vector<Scan>& scans) {
-  size_t i = 2;
-  while (i + 4 <= size) {
-    if (d[i] != 0xFF || scans.size() > size_t(kMaxScans)) return false;
-    const uint8_t m = d[i + 1];
-    if (m == 0xFF) {  // fill before a marker
-      ++i;
-      continue;
-    }
-    if (m == 0xD9) return true;
-    const size_t length = size_t(d[i + 2]) << 8 | d[i + 3];
-    if (length < 2 || i + 2 + length > size) return false;
-    if (m != 0xDA) {
-      i += 2 + length;
-      continue;
-    }
-    Scan scan;
-    scan.begin = i;
-    scan.count = d[i + 4];
-    if (scan.count < 1 || scan.count > 4 || length != size_t(6 + 2 * scan.count)) return false;
-    for (int c = 0; c < scan.count; ++c) scan.components[c] = d[i + 5 + 2 * c];
-    scan.bandStart = d[i + 5 + 2 * scan.count];
-    scan.bandEnd = d[i + 6 + 2 * scan.count];
-    size_t at = i + 2 + length;
-    for (;;) {
-      const void* ff = at < size ? std::memchr(d + at, 0xFF, size - at) : nullptr;
-      if (ff == nullptr) {
-        at = size;
-        break;
-      }
-      at = size_t(static_cast<const uint8_t*>(ff) - d);
-      if (at + 1 >= size) {
-        at = size;
-        break;
-      }
-      const uint8_t next = d[at + 1];
-      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) at += 2;  // a stuffed byte, a restart
-      else if (next == 0xFF) ++at;
-      else break;
-    }
-    scan.end = at;
-    scans.push_back(scan);
-    i = at;
-  }
-  return true;
-}
+// A range of the file's bytes.
+struct Range {
+  size_t from, to;
+};
 
-// Whether the output at the chosen scale reads any coefficient the scan
-// carries.
-bool scanIsRead(j_decompress_ptr cinfo, const Scan& scan) {
-  for (int s = 0; s < scan.count; ++s) {
-    for (int ci = 0; ci < cinfo->num_components; ++ci) {
-      const jpeg_component_info& c = cinfo->comp_info[ci];
-      if (c.component_id != scan.components[s]) continue;
-      const unsigned rows = frequenciesRead(verticalScale(c)), columns = frequenciesRead(horizontalScale(c));
-      for (int z = std::max(scan.bandStart, 0); z <= std::min(scan.bandEnd, 63); ++z) {
-        const unsigned k = kZigzag[z];
-        if ((rows >> (k / 8) & 1) && (columns >> (k % 8) & 1)) return true;
-      }
-    }
-  }
-  return false;
-}
-
-// libjpeg's input with the scans that the output does not read left out, as
-// if the file had never had them. libjpeg takes what a progressive file
-// lacks as zero, and the output does not read those coefficients, so the
-// picture is the same; only the scans' decoding is saved (at an eighth of the
-// size, the AC scans of every component whose blocks come out as one pixel:
-// nearly all of a photograph's file).
-struct KeptBytes {
+// libjpeg's input: ranges of the file, in order, read through a buffer of a
+// piece. After the header the ranges leave out the scans the output does not
+// read (see leaveOutUnreadScans), as if the file had never had them.
+struct PieceSource {
   jpeg_source_mgr mgr;  // first: libjpeg's pointer to it is a pointer to this
-  const uint8_t* data = nullptr;
-  std::vector<std::pair<size_t, size_t>> pieces;  // what is read, in order
-  size_t next = 0;
+  ByteSource* file = nullptr;
+  std::vector<uint8_t> buffer;
+  Range pieces[kMaxScans + 2];  // what is read, in order: at most one more than the scans told apart
+  size_t pieceCount = 0;
+  size_t next = 0;        // the piece being read
+  size_t at = 0;        // where in it the next read starts
+  size_t bufferAt = 0;  // where in the file the buffer's bytes come from
+  bool ended = false;     // libjpeg has been handed the end of the data
+  bool leftOut = false;   // some scans are left out
   // Of each component, the coefficients (bit k: natural position k) that the
   // scans read carry; all of them when the scans could not all be told.
   uint64_t carried[MAX_COMPONENTS] = {};
 };
 
-// The coefficients of zigzag positions from..to as natural positions.
-uint64_t band(int from, int to) {
-  uint64_t bits = 0;
-  for (int z = std::max(from, 0); z <= std::min(to, 63); ++z) bits |= uint64_t(1) << kZigzag[z];
-  return bits;
-}
+PieceSource& piecesOf(j_decompress_ptr cinfo) { return *reinterpret_cast<PieceSource*>(cinfo->src); }
 
 boolean nextPiece(j_decompress_ptr cinfo) {
-  KeptBytes& kept = *reinterpret_cast<KeptBytes*>(cinfo->src);
+  PieceSource& s = piecesOf(cinfo);
   static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
-  // libjpeg takes what it is handed as at least one byte.
-  while (kept.next < kept.pieces.size() && kept.pieces[kept.next].first >= kept.pieces[kept.next].second) ++kept.next;
-  if (kept.next < kept.pieces.size()) {
-    const auto& piece = kept.pieces[kept.next++];
-    kept.mgr.next_input_byte = kept.data + piece.first;
-    kept.mgr.bytes_in_buffer = piece.second - piece.first;
-  } else {  // as libjpeg's own memory source does at the end of the data
-    kept.mgr.next_input_byte = kEnd;
-    kept.mgr.bytes_in_buffer = 2;
+  while (s.next < s.pieceCount && s.at >= s.pieces[s.next].to)
+    if (++s.next < s.pieceCount) s.at = s.pieces[s.next].from;
+  if (s.next < s.pieceCount) {
+    // libjpeg takes what it is handed as at least one byte.
+    const size_t n = size_t(std::min<size_t>(s.buffer.size(), s.pieces[s.next].to - s.at));
+    if (s.file->read(s.at, s.buffer.data(), n)) {
+      s.bufferAt = s.at;
+      s.at += n;
+      s.mgr.next_input_byte = s.buffer.data();
+      s.mgr.bytes_in_buffer = n;
+      return TRUE;
+    }
+    s.next = s.pieceCount;  // a file that cannot be read on ends here
   }
+  // As libjpeg's own memory source does at the end of the data.
+  s.ended = true;
+  s.mgr.next_input_byte = kEnd;
+  s.mgr.bytes_in_buffer = 2;
   return TRUE;
 }
 
@@ -289,44 +259,160 @@ void skipBytes(j_decompress_ptr cinfo, long count) {
 
 void noSourceWork(j_decompress_ptr) {}
 
+void readFrom(PieceSource& s, ByteSource& file, size_t length) {
+  s.file = &file;
+  s.buffer = std::vector<uint8_t>(std::min(kSourcePiece, std::max<size_t>(length, 1)));
+  s.pieces[0] = {0, length};
+  s.pieceCount = 1;
+  s.mgr.init_source = noSourceWork;
+  s.mgr.term_source = noSourceWork;
+  s.mgr.fill_input_buffer = nextPiece;
+  s.mgr.skip_input_data = skipBytes;
+  s.mgr.resync_to_restart = jpeg_resync_to_restart;
+  s.mgr.next_input_byte = nullptr;
+  s.mgr.bytes_in_buffer = 0;
+}
+
+// Where in the file libjpeg's next byte is; false once it has been handed
+// the end of the data.
+bool position(j_decompress_ptr cinfo, size_t& at) {
+  const PieceSource& s = piecesOf(cinfo);
+  if (s.ended) return false;
+  at = s.bufferAt + size_t(cinfo->src->next_input_byte - s.buffer.data());
+  return true;
+}
+
+// Where the coded data of the scan libjpeg just finished ends in the file: its
+// entropy decoder stops reading at the marker after it, having taken the
+// marker's two bytes when it met it.
+size_t scanEnd(j_decompress_ptr cinfo, size_t length) {
+  size_t at;
+  if (!position(cinfo, at)) return length;  // at the end of the data
+  return cinfo->unread_marker != 0 && at >= 2 ? at - 2 : at;
+}
+
+// A scan of the file: where its header starts, where its coded data ends
+// (at the next marker that is no restart), and what it carries.
+struct Scan {
+  size_t begin = 0, end = 0;
+  uint8_t components[4] = {};  // component ids
+  int count = 0;
+  int bandStart = 0, bandEnd = 0;
+};
+
+// The scans of the file, found by their markers; coded data is passed over
+// with memchr, so this costs little beside decoding. False when something
+// before the end of the file is not what it should be: libjpeg may then read
+// scans that are not in the list.
+bool findScans(Reader& d, Scan (&scans)[kMaxScans + 1], size_t& count) {
+  const size_t size = d.size();
+  size_t i = 2;
+  while (const uint8_t* m = d.at(i, 4)) {
+    if (m[0] != 0xFF || count > size_t(kMaxScans)) return false;
+    if (m[1] == 0xFF) {  // fill before a marker
+      ++i;
+      continue;
+    }
+    if (m[1] == 0xD9) return true;
+    const size_t length = size_t(m[2]) << 8 | m[3];
+    if (length < 2 || i + 2 + length > size) return false;
+    if (m[1] != 0xDA) {
+      i += 2 + length;
+      continue;
+    }
+    const uint8_t* h = d.at(i, 2 + length);
+    if (h == nullptr) return false;
+    Scan scan;
+    scan.begin = i;
+    scan.count = h[4];
+    if (scan.count < 1 || scan.count > 4 || length != size_t(6 + 2 * scan.count)) return false;
+    for (int c = 0; c < scan.count; ++c) scan.components[c] = h[5 + 2 * c];
+    scan.bandStart = h[5 + 2 * scan.count];
+    scan.bandEnd = h[6 + 2 * scan.count];
+    size_t at = i + 2 + length;
+    for (;;) {
+      at = d.nextFF(at);
+      const uint8_t* ff = d.at(at, 2);
+      if (ff == nullptr) {
+        at = size;
+        break;
+      }
+      const uint8_t next = ff[1];
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) at += 2;  // a stuffed byte, a restart
+      else if (next == 0xFF) ++at;
+      else break;
+    }
+    scan.end = at;
+    scans[count++] = scan;
+    i = at;
+  }
+  return true;
+}
+
+// The coefficients of zigzag positions from..to as natural positions.
+uint64_t band(int from, int to) {
+  uint64_t bits = 0;
+  for (int z = std::max(from, 0); z <= std::min(to, 63); ++z) bits |= uint64_t(1) << kZigzag[z];
+  return bits;
+}
+
+// Whether the output at the chosen scale reads any coefficient the scan
+// carries.
+bool scanIsRead(j_decompress_ptr cinfo, const Scan& scan) {
+  for (int s = 0; s < scan.count; ++s)
+    for (int ci = 0; ci < cinfo->num_components; ++ci)
+      if (cinfo->comp_info[ci].component_id == scan.components[s] &&
+          (band(scan.bandStart, scan.bandEnd) & coefficientsRead(cinfo->comp_info[ci])) != 0)
+        return true;
+  return false;
+}
+
+
 // After the header: the rest of the file goes to libjpeg without the scans
-// the output does not read. The first scan, whose header libjpeg has read,
-// always stays.
-void leaveOutUnreadScans(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBytes& kept) {
+// the output does not read. libjpeg takes what a progressive file lacks as
+// zero, and the output does not read those coefficients, so the picture is the
+// same; only the scans' decoding is saved (at an eighth of the size, the AC
+// scans of every component whose blocks come out as one pixel: nearly all of
+// a photograph's file). The first scan, whose header libjpeg has read, always
+// stays.
+void leaveOutUnreadScans(j_decompress_ptr cinfo, size_t length) {
   if (!cinfo->progressive_mode) return;
-  const JOCTET* next = cinfo->src->next_input_byte;
-  if (next < data || next > data + length) return;
-  size_t from = size_t(next - data);
-  for (uint64_t& c : kept.carried) c = ~uint64_t(0);
+  PieceSource& s = piecesOf(cinfo);
+  size_t from;
+  if (!position(cinfo, from)) return;
+  for (uint64_t& c : s.carried) c = ~uint64_t(0);
+  Range pieces[kMaxScans + 2];
+  size_t count = 0;
+  bool whole = false;
+  uint64_t carried[MAX_COMPONENTS] = {};
   try {
-    std::vector<Scan> scans;
-    const bool whole = findScans(data, length, scans);
-    uint64_t carried[MAX_COMPONENTS] = {};
-    for (size_t i = 0; i < scans.size(); ++i) {
+    Reader reader(*s.file, length);
+    Scan scans[kMaxScans + 1];
+    size_t scanCount = 0;
+    whole = findScans(reader, scans, scanCount);
+    for (size_t i = 0; i < scanCount; ++i) {
       if (i == 0 || scans[i].begin < from || scanIsRead(cinfo, scans[i])) {
-        for (int s = 0; s < scans[i].count; ++s)
+        for (int c = 0; c < scans[i].count; ++c)
           for (int ci = 0; ci < cinfo->num_components && ci < MAX_COMPONENTS; ++ci)
-            if (cinfo->comp_info[ci].component_id == scans[i].components[s])
+            if (cinfo->comp_info[ci].component_id == scans[i].components[c])
               carried[ci] |= band(scans[i].bandStart, scans[i].bandEnd);
         continue;
       }
-      kept.pieces.emplace_back(from, scans[i].begin);
+      pieces[count++] = {from, scans[i].begin};
       from = scans[i].end;
     }
-    if (kept.pieces.empty()) return;
-    kept.pieces.emplace_back(from, length);
-    if (whole) std::copy(carried, carried + MAX_COMPONENTS, kept.carried);
+    if (count == 0) return;  // libjpeg gets every scan
+    pieces[count++] = {from, length};
   } catch (const std::bad_alloc&) {
-    kept.pieces.clear();
     return;  // libjpeg gets every scan
   }
-  kept.data = data;
-  kept.mgr.init_source = noSourceWork;
-  kept.mgr.term_source = noSourceWork;
-  kept.mgr.fill_input_buffer = nextPiece;
-  kept.mgr.skip_input_data = skipBytes;
-  kept.mgr.resync_to_restart = jpeg_resync_to_restart;
-  cinfo->src = &kept.mgr;
+  if (whole) std::copy(carried, carried + MAX_COMPONENTS, s.carried);
+  // Read on from the first of the pieces.
+  std::copy(pieces, pieces + count, s.pieces);
+  s.pieceCount = count;
+  s.next = 0;
+  s.at = s.pieces[0].from;
+  s.leftOut = true;
   nextPiece(cinfo);
 }
 
@@ -334,15 +420,22 @@ void leaveOutUnreadScans(j_decompress_ptr cinfo, const uint8_t* data, size_t len
 // from its first scan to its output. With scans left out, most of them stay
 // zero: at an eighth of a 4:2:0 picture, 63 of every 64 of Y, two thirds of
 // the whole. These block arrays, put in the place of libjpeg's own through its
-// memory manager's table, keep of each block only the coefficients the read
-// scans carry, and hand libjpeg whole blocks of a few rows at a time: what
-// it asks for (its rows for one pass over an iMCU row), filled in from the
-// kept values, and written back when it may have changed them. An array
-// whose blocks keep everything is plain.
+// memory manager's table, keep of each block the values of the coefficients
+// that the read scans carry and the output reads, and of the other carried
+// ones only whether they are 0: a refinement scan reads a bit for each
+// coefficient that is not, so that is all its decoding needs of them, and
+// their values are never shown. They hand libjpeg whole blocks of a few rows
+// at a time: what it asks for (its rows for one pass over an iMCU row),
+// filled in from what is kept (1 for a coefficient known only not to be 0),
+// and taken back when it may have changed them. An array whose blocks keep
+// everything is plain.
 struct CompactArray {
   JDIMENSION blocksPerRow = 0, rows = 0, maxAccess = 0;
-  int kept = 0;
-  uint8_t positions[DCTSIZE2] = {};
+  int kept = 0, marked = 0;
+  uint8_t positions[DCTSIZE2] = {};  // of the values kept
+  uint8_t markedAt[DCTSIZE2] = {};   // of the coefficients kept as 0 or not
+  size_t markBytes = 0;              // a block's marks, a bit each
+  uint8_t* marks = nullptr;    // rows x blocksPerRow x markBytes
   JCOEF* values = nullptr;     // rows x blocksPerRow x kept; whole blocks when kept is 64
   JBLOCKARRAY blocks = nullptr;  // maxAccess + 2 x kMargin rows of blocks of their own, unless kept is 64
   JBLOCKARRAY handed = nullptr;  // the row pointers handed out, kMargin of them before the first
@@ -356,6 +449,7 @@ constexpr JDIMENSION kMargin = 2;
 
 struct CompactCoefficients {
   uint64_t carried[MAX_COMPONENTS] = {};
+  uint64_t read[MAX_COMPONENTS] = {};  // the coefficients the output reads
   CompactArray arrays[MAX_COMPONENTS];
   int requested = 0;
   void (*realizeOwn)(j_common_ptr) = nullptr;
@@ -373,20 +467,35 @@ jvirt_barray_ptr requestCompact(j_common_ptr cinfo, int, boolean, JDIMENSION blo
   a.blocksPerRow = blocksPerRow;
   a.rows = rows;
   a.maxAccess = maxAccess;
-  for (int k = 0; k < DCTSIZE2; ++k)
-    if (all.carried[index] >> k & 1) a.positions[a.kept++] = uint8_t(k);
+  for (int k = 0; k < DCTSIZE2; ++k) {
+    if (!(all.carried[index] >> k & 1)) continue;
+    if (all.read[index] >> k & 1) a.positions[a.kept++] = uint8_t(k);
+    else a.markedAt[a.marked++] = uint8_t(k);
+  }
+  a.markBytes = size_t(a.marked + 7) / 8;
   return reinterpret_cast<jvirt_barray_ptr>(&a);
 }
 
 void realizeCompact(j_common_ptr cinfo) {
   CompactCoefficients& all = compactOf(cinfo);
   all.realizeOwn(cinfo);
+  // What the arrays keep, within libjpeg's limit as its own arrays would be;
+  // what was taken before a refusal goes with libjpeg's pool.
+  uint64_t bytes = 0;
   for (int i = 0; i < all.requested; ++i) {
     CompactArray& a = all.arrays[i];
+    bytes += uint64_t(a.rows) * a.blocksPerRow * (uint64_t(a.kept) * sizeof(JCOEF) + a.markBytes) +
+             uint64_t(a.blocksPerRow) * (a.maxAccess + 2 * kMargin) * sizeof(JBLOCK);
+    if (bytes > uint64_t(cinfo->mem->max_memory_to_use)) (*cinfo->err->error_exit)(cinfo);
     const size_t count = size_t(a.rows) * a.blocksPerRow * size_t(a.kept);
     if (count > 0) {
       a.values = static_cast<JCOEF*>((*cinfo->mem->alloc_large)(cinfo, JPOOL_IMAGE, count * sizeof(JCOEF)));
       std::memset(a.values, 0, count * sizeof(JCOEF));  // what a progressive file lacks is zero
+    }
+    const size_t markCount = size_t(a.rows) * a.blocksPerRow * a.markBytes;
+    if (markCount > 0) {
+      a.marks = static_cast<uint8_t*>((*cinfo->mem->alloc_large)(cinfo, JPOOL_IMAGE, markCount));
+      std::memset(a.marks, 0, markCount);
     }
     const JDIMENSION strip = a.maxAccess + 2 * kMargin;
     a.handed = static_cast<JBLOCKARRAY>((*cinfo->mem->alloc_small)(cinfo, JPOOL_IMAGE, strip * sizeof(JBLOCKROW)));
@@ -410,19 +519,27 @@ JBLOCKARRAY accessCompact(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION
       a.handed[r + kMargin - start] = reinterpret_cast<JBLOCKROW>(a.values + r * rowValues);
     return a.handed + kMargin;
   }
+  const size_t rowMarks = size_t(a.blocksPerRow) * a.markBytes;
   if (a.dirty) {
     for (JDIMENSION r = 0; r < a.count; ++r) {
       JCOEF* kept = a.values + (a.from + r) * rowValues;
+      uint8_t* marks = a.marks + (a.from + r) * rowMarks;
       const JBLOCKROW row = a.blocks[r + kMargin];
-      for (JDIMENSION b = 0; b < a.blocksPerRow; ++b)
+      for (JDIMENSION b = 0; b < a.blocksPerRow; ++b, marks += a.markBytes) {
         for (int k = 0; k < a.kept; ++k) *kept++ = row[b][a.positions[k]];
+        for (int k = 0; k < a.marked; ++k)
+          if (row[b][a.markedAt[k]] != 0) marks[k / 8] |= uint8_t(1u << (k % 8));
+      }
     }
   }
   for (JDIMENSION r = low; r < high; ++r) {
     const JCOEF* kept = a.values + r * rowValues;
+    const uint8_t* marks = a.marks + r * rowMarks;
     const JBLOCKROW row = a.blocks[r + kMargin - start];
-    for (JDIMENSION b = 0; b < a.blocksPerRow; ++b)
+    for (JDIMENSION b = 0; b < a.blocksPerRow; ++b, marks += a.markBytes) {
       for (int k = 0; k < a.kept; ++k) row[b][a.positions[k]] = *kept++;
+      for (int k = 0; k < a.marked; ++k) row[b][a.markedAt[k]] = JCOEF(marks[k / 8] >> (k % 8) & 1);
+    }
     a.handed[r + kMargin - start] = row;
   }
   a.from = start;
@@ -433,12 +550,13 @@ JBLOCKARRAY accessCompact(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION
 
 // Puts the compact arrays in the place of libjpeg's own, before libjpeg asks
 // for its arrays, when some component keeps fewer than all coefficients.
-void useCompactCoefficients(j_decompress_ptr cinfo, const KeptBytes& kept, CompactCoefficients& compact) {
-  if (kept.pieces.empty()) return;  // every scan is read
+void useCompactCoefficients(j_decompress_ptr cinfo, const PieceSource& kept, CompactCoefficients& compact) {
   bool fewer = false;
   for (int ci = 0; ci < cinfo->num_components && ci < MAX_COMPONENTS; ++ci) {
-    compact.carried[ci] = kept.carried[ci];
-    fewer = fewer || kept.carried[ci] != ~uint64_t(0);
+    const uint64_t read = coefficientsRead(cinfo->comp_info[ci]);
+    compact.carried[ci] = kept.leftOut ? kept.carried[ci] : ~uint64_t(0);
+    compact.read[ci] = read;
+    fewer = fewer || (compact.carried[ci] & read) != ~uint64_t(0);
   }
   if (!fewer || cinfo->num_components > MAX_COMPONENTS) return;
   cinfo->client_data = &compact;
@@ -454,13 +572,13 @@ void useCompactCoefficients(j_decompress_ptr cinfo, const KeptBytes& kept, Compa
 // the coefficients the scale reads are complete: at an eighth of the size the
 // DC scans alone, which come first in usual files, so the much larger AC
 // scans are never decoded. The pixels are those a decode of every scan gives.
-void readScans(j_decompress_ptr cinfo, const uint8_t* data, size_t length, Decoded& done) {
+void readScans(j_decompress_ptr cinfo, size_t length, Decoded& done) {
   bool complete = false;
   for (;;) {
     const int got = jpeg_consume_input(cinfo);
     if (got == JPEG_SUSPENDED || got == JPEG_REACHED_EOI) break;
     if (got == JPEG_SCAN_COMPLETED) {
-      done.scansEnd = scanEnd(cinfo, data, length);
+      done.scansEnd = scanEnd(cinfo, length);
       if ((complete = coefficientsReadComplete(cinfo))) break;
     }
     // A usual progressive file has about ten scans. Each scan makes libjpeg
@@ -490,8 +608,8 @@ bool codedDataEnded(j_decompress_ptr cinfo) {
 }
 
 // Runs until the last row or until libjpeg jumps out; `done` tells how far it got.
-void readRows(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBytes& kept,
-              CompactCoefficients& compact, PixelTarget& out, Decoded& done) {
+void readRows(j_decompress_ptr cinfo, size_t length, CompactCoefficients& compact, PixelTarget& out,
+              Decoded& done) {
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return;
   // Both are 4 bytes a pixel, so every row goes straight into the target.
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -503,11 +621,7 @@ void readRows(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBy
   cinfo->dct_method = JDCT_ISLOW;
   jpeg_calc_output_dimensions(cinfo);
   if (cinfo->output_components != 4) return;
-  // libjpeg holds its coefficient arrays to its memory limit only when they
-  // are taller than the rows it must have at once; a picture that is only a
-  // band or a few high gets them whole, however wide, so a file of a few
-  // hundred bytes could take tens of megabytes. Reckoned here instead.
-  if (jpeg_has_multiple_scans(cinfo) && coefficientBytes(cinfo) > uint64_t(cinfo->mem->max_memory_to_use)) return;
+  const bool oneScan = !jpeg_has_multiple_scans(cinfo);
   // The picture is asked for before libjpeg sets up its own buffers, so a size
   // the target refuses costs nothing more. A picture still more than twice its
   // drawn size at libjpeg's smallest scale keeps only every step-th pixel.
@@ -518,14 +632,23 @@ void readRows(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBy
   done.width = width;
   done.height = JDIMENSION(picture.height);
   done.pixels = picture.pixels;
-  const bool oneScan = !jpeg_has_multiple_scans(cinfo);
   cinfo->buffered_image = oneScan ? FALSE : TRUE;
   if (!oneScan) {
-    leaveOutUnreadScans(cinfo, data, length, kept);
-    useCompactCoefficients(cinfo, kept, compact);
+    leaveOutUnreadScans(cinfo, length);
+    useCompactCoefficients(cinfo, piecesOf(cinfo), compact);
+    // libjpeg holds its coefficient arrays to its memory limit only when they
+    // are taller than the rows it must have at once; a picture that is only a
+    // band or a few high gets them whole, however wide, so a file of a few
+    // hundred bytes could take tens of megabytes. Reckoned here instead, of
+    // every coefficient when libjpeg keeps its own arrays, else of what the
+    // compact ones keep (see realizeCompact); and the blocks whichever
+    // arrays keep them.
+    if (coefficientBytes(cinfo) > (cinfo->client_data == &compact ? blocksAllowed(length)
+                                                                 : uint64_t(cinfo->mem->max_memory_to_use)))
+      return;
   }
   jpeg_start_decompress(cinfo);
-  if (!oneScan) readScans(cinfo, data, length, done);
+  if (!oneScan) readScans(cinfo, length, done);
   const bool inverted = cinfo->saw_Adobe_marker;
   // Rows that are not kept whole go through a row of libjpeg's own, freed with
   // it whichever way the decoding ends.
@@ -562,14 +685,20 @@ void readRows(j_decompress_ptr cinfo, const uint8_t* data, size_t length, KeptBy
 // rejects as a fatal error: a progressive file broken off during a download
 // would show nothing. Cut it at the start of that segment instead, so libjpeg
 // sees an early end and shows the scans that did arrive.
-size_t lengthWithoutCutSegment(const uint8_t* d, size_t size) {
+size_t lengthWithoutCutSegment(Reader& d) {
+  const size_t size = d.size();
   // A file that ends in the end-of-image marker arrived whole; only a file cut
   // short is walked through, so a whole one costs nothing here.
-  if (size >= 4 && d[size - 2] == 0xFF && d[size - 1] == 0xD9) return size;
+  const uint8_t* last = size >= 4 ? d.at(size - 2, 2) : nullptr;
+  if (last && last[0] == 0xFF && last[1] == 0xD9) return size;
   size_t i = 2;  // after the start-of-image marker
-  while (i + 1 < size) {
-    const uint8_t m = d[i + 1];
-    if (d[i] != 0xFF || m == 0xFF) {  // coded data, or fill before a marker
+  while (const uint8_t* p = d.at(i, 2)) {
+    const uint8_t m = p[1];
+    if (p[0] != 0xFF) {  // coded data
+      i = d.nextFF(i);
+      continue;
+    }
+    if (m == 0xFF) {  // fill before a marker
       ++i;
       continue;
     }
@@ -578,29 +707,58 @@ size_t lengthWithoutCutSegment(const uint8_t* d, size_t size) {
       continue;
     }
     if (m == 0xD9) return size;
-    if (i + 4 > size || i + 2 + (size_t(d[i + 2]) << 8 | d[i + 3]) > size) return i;
-    i += 2 + (size_t(d[i + 2]) << 8 | d[i + 3]);
+    const uint8_t* l = d.at(i + 2, 2);
+    if (l == nullptr || i + 2 + (size_t(l[0]) << 8 | l[1]) > size) return i;
+    i += 2 + (size_t(l[0]) << 8 | l[1]);
   }
   return size;
 }
 
 // One attempt on the first `length` bytes of the file; `done` tells how far
 // it got, whichever way it ended.
-void decodeOnce(const uint8_t* data, size_t length, PixelTarget& out, size_t fileSize, Decoded& done) {
+void decodeOnce(ByteSource& file, size_t length, PixelTarget& out, Decoded& done) {
+  // Made before libjpeg's jump is set up: an allocation that fails here
+  // leaves nothing of libjpeg's behind.
+  PieceSource source;  // here, not in readRows: libjpeg's jump out passes over that frame
+  readFrom(source, file, length);
   jpeg_decompress_struct cinfo{};  // zeroed: jpeg_destroy_decompress must find no stale pointers
   ErrorTrap trap;
-  KeptBytes kept;  // here, not in readRows: libjpeg's jump out passes over that frame
   CompactCoefficients compact;
   cinfo.err = jpeg_std_error(&trap.mgr);
   trap.mgr.error_exit = jumpBack;
   trap.mgr.output_message = stayQuiet;
   if (setjmp(trap.jump) == 0) {
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = workMemory(out, fileSize);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
-    readRows(&cinfo, data, length, kept, compact, out, done);
+    cinfo.mem->max_memory_to_use = workMemory(out, file.size);
+    cinfo.src = &source.mgr;
+    readRows(&cinfo, length, compact, out, done);
   }
   jpeg_destroy_decompress(&cinfo);
+}
+
+bool decode(ByteSource& file, PixelTarget& out) {
+  // Offsets are size_t: no larger file is shown (kMaxPictureBytes). An
+  // empty one is no JPEG to libjpeg.
+  if (file.size > kMaxPictureBytes) return false;
+  size_t length;
+  {
+    Reader reader(file, size_t(file.size));
+    length = lengthWithoutCutSegment(reader);
+  }
+  Decoded first, again;
+  decodeOnce(file, length, out, first);
+  // A scan that libjpeg refuses outright (a broken scan header, a table it
+  // cannot use) ends the decoding before any row. What the scans before it
+  // gave still shows: the file is read again up to the end of the last scan
+  // that was whole, where libjpeg sees an early end.
+  const bool retry = first.rows == 0 && !first.tooManyScans && first.scansEnd > 0 && first.scansEnd < length;
+  if (retry) decodeOnce(file, first.scansEnd, out, again);
+  const Decoded& done = retry ? again : first;
+  if (done.pixels != nullptr && done.rows < done.height) {
+    const size_t from = size_t(done.rows) * done.width;
+    std::memset(done.pixels + from, 0, (size_t(done.height) * done.width - from) * 4);
+  }
+  return done.rows > 0;
 }
 
 }  // namespace
@@ -608,23 +766,11 @@ void decodeOnce(const uint8_t* data, size_t length, PixelTarget& out, size_t fil
 // Returns true when at least one row was decoded. Rows after the point where a
 // damaged file made libjpeg give up, or where the coded data of a single-scan
 // file ended, are black.
+bool decodeJpeg(ByteSource& file, PixelTarget& out) { return decodeGuarded(decode, file, out); }
+
 bool decodeJpeg(const uint8_t* data, size_t size, PixelTarget& out) {
-  if (data == nullptr || size == 0 || size > ULONG_MAX) return false;
-  const size_t length = lengthWithoutCutSegment(data, size);
-  Decoded first, again;
-  decodeOnce(data, length, out, size, first);
-  // A scan that libjpeg refuses outright (a broken scan header, a table it
-  // cannot use) ends the decoding before any row. What the scans before it
-  // gave still shows: the file is read again up to the end of the last scan
-  // that was whole, where libjpeg sees an early end.
-  const bool retry = first.rows == 0 && !first.tooManyScans && first.scansEnd > 0 && first.scansEnd < length;
-  if (retry) decodeOnce(data, first.scansEnd, out, size, again);
-  const Decoded& done = retry ? again : first;
-  if (done.pixels != nullptr && done.rows < done.height) {
-    const size_t from = size_t(done.rows) * done.width;
-    std::memset(done.pixels + from, 0, (size_t(done.height) * done.width - from) * 4);
-  }
-  return done.rows > 0;
+  MemorySource src(data, size);
+  return decodeJpeg(src, out);
 }
 
 }  // namespace qn

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/pictures/bytes.h"
 
@@ -15,15 +16,18 @@ namespace {
 constexpr size_t kPcxHeader = 128;
 constexpr size_t kPcxPaletteTail = 769;  // marker byte 12, then 256 x RGB
 
-// The run-length coded body as one continuous stream of bytes. Some writers let
-// a run go on across the end of a plane or a line, so runs are not cut there.
-// Past the end of the data every byte reads as 0, so a truncated file still
-// gives its picture with the missing rows in colour 0.
+// The run-length coded body as one continuous stream of bytes, read from the
+// file a piece at a time, so a large file is never held whole. Some writers
+// let a run go on across the end of a plane or a line, so runs are not cut
+// there. Past the end of the data (or where the file cannot be read) every
+// byte reads as 0, so a truncated file still gives its picture with the
+// missing rows in colour 0.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "PcxRuns::skip reads the bytes of a word from its low end");
 
 class PcxRuns {
  public:
-  PcxRuns(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
+  PcxRuns(ByteSource& src, size_t begin, size_t end)
+      : src_(src), at_(begin), end_(end), piece_(std::min(kSourcePiece, end - begin)) {}
 
   void read(uint8_t* dst, size_t n) {
     const size_t first = std::min(n, left_);  // the rest of a run begun before
@@ -33,14 +37,14 @@ class PcxRuns {
     left_ -= first;
     const uint8_t* p = p_;
     while (n > 0) {
-      if (p == end_) break;
+      if (p == stop_ && !refill(p)) break;
       const uint8_t b = *p++;
       if (b < 0xC0) {  // a byte of its own
         *dst++ = b;
         --n;
         continue;
       }
-      if (p == end_) break;  // a count with no value byte after it
+      if (p == stop_ && !refill(p)) break;  // a count with no value byte after it
       const uint8_t value = *p++;
       const size_t count = b & 0x3F;
       const size_t take = std::min(n, count);
@@ -63,11 +67,11 @@ class PcxRuns {
     n -= first;
     left_ -= first;
     const uint8_t* p = p_;
-    const uint8_t* const end = end_;
-    while (n > 0 && p != end) {
+    while (n > 0) {
+      if (p == stop_ && !refill(p)) break;
       // Eight bytes at once: those before the first count byte among them (a
       // byte with both top bits set) are bytes of their own.
-      if (end - p >= 8) {
+      if (stop_ - p >= 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
         const uint64_t counts = w & (w << 1) & 0x8080808080808080u;
@@ -86,7 +90,7 @@ class PcxRuns {
         --n;
         continue;
       }
-      if (p == end) break;  // a count with no value byte after it
+      if (p == stop_ && !refill(p)) break;  // a count with no value byte after it
       value_ = *p++;
       const size_t count = b & 0x3F;
       left_ = count > n ? count - n : 0;
@@ -96,8 +100,25 @@ class PcxRuns {
   }
 
  private:
-  const uint8_t* p_;
-  const uint8_t* end_;
+  // The next piece of the body into the buffer, p at its start; false at the
+  // end of the body or when the file cannot be read there.
+  bool refill(const uint8_t*& p) {
+    const size_t n = std::min(piece_.size(), end_ - at_);
+    if (n == 0 || !src_.read(at_, piece_.data(), n)) {
+      at_ = end_;
+      return false;
+    }
+    at_ += n;
+    p = piece_.data();
+    stop_ = p + n;
+    return true;
+  }
+
+  ByteSource& src_;
+  size_t at_, end_;
+  std::vector<uint8_t> piece_;
+  const uint8_t* p_ = nullptr;
+  const uint8_t* stop_ = nullptr;
   uint8_t value_ = 0;
   size_t left_ = 0;
 };
@@ -123,10 +144,12 @@ void readRgbPalette(const uint8_t* p, int count, uint32_t* palette) {
   for (int i = 0; i < count; ++i, p += 3) palette[i] = pixelRgb(p[0], p[1], p[2]);
 }
 
-}  // namespace
-
-bool decodePcx(const uint8_t* data, size_t size, PixelTarget& out) {
-  if (data == nullptr || size < kPcxHeader || data[0] != 0x0A || data[2] != 1) return false;
+bool decode(ByteSource& src, PixelTarget& out) {
+  uint8_t data[kPcxHeader];
+  // Offsets are size_t: no larger file is shown (kMaxPictureBytes).
+  if (src.size > kMaxPictureBytes) return false;
+  const size_t size = size_t(src.size);
+  if (size < kPcxHeader || !src.read(0, data, kPcxHeader) || data[0] != 0x0A || data[2] != 1) return false;
   const unsigned version = data[1];
   const unsigned bitsPerPixel = data[3];
   const unsigned planes = data[65];
@@ -141,7 +164,7 @@ bool decodePcx(const uint8_t* data, size_t size, PixelTarget& out) {
   if (bytesPerLine < planeBytes) return false;
 
   uint32_t palette[256] = {};
-  const uint8_t* bodyEnd = data + size;
+  size_t bodyEnd = size;
   switch (form) {
     case PcxForm::Mono:
       // Black and white, not the header palette: many writers leave that palette
@@ -154,15 +177,18 @@ bool decodePcx(const uint8_t* data, size_t size, PixelTarget& out) {
       if (version == 3) std::copy(kEgaPalette, kEgaPalette + 16, palette);
       else readRgbPalette(data + 16, 16, palette);
       break;
-    case PcxForm::Indexed256:
-      if (size >= kPcxHeader + kPcxPaletteTail && data[size - kPcxPaletteTail] == 12) {
-        readRgbPalette(data + size - kPcxPaletteTail + 1, 256, palette);
-        bodyEnd = data + size - kPcxPaletteTail;
+    case PcxForm::Indexed256: {
+      uint8_t tail[kPcxPaletteTail];
+      if (size >= kPcxHeader + kPcxPaletteTail && src.read(size - kPcxPaletteTail, tail, kPcxPaletteTail) &&
+          tail[0] == 12) {
+        readRgbPalette(tail + 1, 256, palette);
+        bodyEnd = size - kPcxPaletteTail;
       } else {
         // No palette at the end: such files are grey scans.
         for (uint32_t i = 0; i < 256; ++i) palette[i] = pixelRgb(i, i, i);
       }
       break;
+    }
     case PcxForm::Rgb:
       break;
   }
@@ -170,14 +196,14 @@ bool decodePcx(const uint8_t* data, size_t size, PixelTarget& out) {
   // Every byte of the body makes at most 63 bytes of lines (a count byte and
   // its value), so a header claiming more lines than that is no picture: else
   // a few hundred bytes could make the picture gigabytes of padding.
-  const size_t body = size_t(bodyEnd - (data + kPcxHeader));
+  const size_t body = bodyEnd - kPcxHeader;
   const uint64_t claimed = uint64_t(bytesPerLine) * planes * height;
   if (claimed > 63 * uint64_t(body / 2) + body % 2) return false;
 
   const Sampled picture = allocateSampled(out, width, height, width, height);
   if (picture.pixels == nullptr) return false;
   std::vector<uint8_t> line(planeBytes * planes);
-  PcxRuns runs(data + kPcxHeader, bodyEnd);
+  PcxRuns runs(src, kPcxHeader, bodyEnd);
   for (size_t y = 0; y < height; ++y) {
     // Lines between the kept ones are passed over without being unpacked.
     const bool kept = y % picture.stepY == 0;
@@ -217,5 +243,14 @@ bool decodePcx(const uint8_t* data, size_t size, PixelTarget& out) {
   return true;
 }
 
+
+}  // namespace
+
+bool decodePcx(ByteSource& src, PixelTarget& out) { return decodeGuarded(decode, src, out); }
+
+bool decodePcx(const uint8_t* data, size_t size, PixelTarget& out) {
+  MemorySource src(data, size);
+  return decodePcx(src, out);
+}
 
 }  // namespace qn

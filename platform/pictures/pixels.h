@@ -79,14 +79,16 @@ Sampled sampling(ViewSize view, uint64_t fullWidth, uint64_t fullHeight, uint64_
 Sampled allocateSampled(PixelTarget& out, uint64_t fullWidth, uint64_t fullHeight,
                         uint64_t sourceWidth, uint64_t sourceHeight);
 
-// The most memory decoding a file of fileSize bytes for the preview's view
-// may take, whatever its header claims: a fixed part for what the view needs
-// (the sampled picture, less than twice its 345 x 200 drawing each way, so at
-// most 690 x 690 pixels, with a decoder's rows and libjpeg's tables), and a
-// part that grows with what the file really holds (libjpeg keeps every
-// coefficient of a progressive file). The file's own bytes are not counted.
-constexpr uint64_t kViewDecodeBytes = 4u << 20;
-constexpr uint64_t kWorkPerFileByte = 256;
-constexpr uint64_t decodeBudget(uint64_t fileSize) { return kViewDecodeBytes + kWorkPerFileByte * fileSize; }
+// The most memory decoding any file for the preview's view may take, whatever
+// its size and whatever its header claims: the sampled picture (less than
+// twice its 345 x 200 drawing each way, so at most 690 x 690 pixels), the
+// pieces of the file a decoder reads through, its rows and libjpeg's tables.
+// It does not grow with the file: a decoder reads a large file in pieces, and
+// a picture that would need more is not shown.
+constexpr uint64_t kDecodeBudget = 16u << 20;
+// What a JPEG of several scans (progressive) may take beyond that: the
+// coefficients its scans carry, kept from the first scan to the output, of
+// which the view's scale reads only some. A picture needing more is not shown.
+constexpr uint64_t kCoefficientBudget = 48u << 20;
 
 }  // namespace qn
