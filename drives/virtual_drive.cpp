@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/system/dialogs.h"
+#include "platform/system/file_names.h"
 #include "platform/wide_text.h"
 
 namespace qn {
@@ -12,6 +14,9 @@ bool isExistingFolder(const std::string& path) {
 }
 
 unsigned long createVirtualDrive(const std::string& letter, const std::string& folder) {
+  // A name Windows would read otherwise ("Фото.\2024" as "Фото\2024") would
+  // map the drive onto another folder.
+  if (pathNameFault(folder).kind != PathNameFault::None) return ERROR_BAD_PATHNAME;
   if (!isExistingFolder(folder)) {
     DWORD e = GetLastError();
     return e ? e : ERROR_DIRECTORY;
@@ -33,14 +38,19 @@ std::string folderOfTarget(const std::string& target) {
   return target.size() > 4 ? target.substr(4) : std::string();
 }
 
-void deleteVirtualDrive(const std::string& letter) {
+std::string deleteVirtualDrive(const std::string& letter) {
   wchar_t buf[MAX_PATH + 8] = {0};
-  if (!QueryDosDeviceW(wide(letter).c_str(), buf, MAX_PATH + 8)) return;
-  std::string folder = folderOfTarget(utf8(buf));  // the first string of the list
-  if (!isExistingFolder(folder)) return;
-  // Removes exactly this mapping and leaves any other of the letter.
-  DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, wide(letter).c_str(),
-                   wide(folder).c_str());
+  if (!QueryDosDeviceW(wide(letter).c_str(), buf, MAX_PATH + 8)) return systemReason(GetLastError());
+  const std::wstring target = buf;  // the first string of the list
+  // A folder's mapping leads into the DOS names; a disk's straight to its device.
+  if (target.compare(0, 4, L"\\??\\") != 0)
+    return "это не виртуальный диск, а устройство Windows (" + utf8(target) + ")";
+  // The target as Windows keeps it, compared as it stands: exactly this
+  // mapping goes, also when its folder is gone.
+  if (!DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
+                        wide(letter).c_str(), target.c_str()))
+    return systemReason(GetLastError());
+  return std::string();
 }
 
 }  // namespace qn
