@@ -36,6 +36,17 @@ struct Undo {
   std::string folder;
   qn::UndoChain chain{nullptr, [this] { return Value(folder); }};
 };
+
+// Undo on the folder; the text of the message it shows, "<none>" without one.
+std::string undoSays(const std::string& folder) {
+  std::string text = "<none>";
+  qt::Robot robot;
+  robot.then(qt::recordAndPress(nullptr, &text, IDOK));
+  Undo undo;
+  undo.folder = folder;
+  undo.chain.run();
+  return text;
+}
 }  // namespace
 
 TEST(Undo, CustomisedFolderLosesItsMarkAndItsFileGoesToTheRecycleBin) {
@@ -131,15 +142,7 @@ TEST(Undo, AFolderEndingInABlankIsRefusedAndItsNamesakeKeepsItsFile) {
   customise(namesake, kCustomised);
   const std::string trailing = namesake + " ";
   ASSERT_TRUE(CreateDirectoryW(qn::wide("\\\\?\\" + trailing).c_str(), nullptr));
-  std::string text;
-  {
-    qt::Robot robot;
-    robot.then(qt::recordAndPress(nullptr, &text, IDOK));
-    Undo undo;
-    undo.folder = trailing;
-    undo.chain.run();
-    ASSERT_TRUE(robot.done());
-  }
+  const std::string text = undoSays(trailing);
   EXPECT_EQ(text.rfind("В пути к этой папке имя «Фото » кончается пробелом или точкой.", 0), 0u)
       << text;
   EXPECT_TRUE(isSystem(namesake));
@@ -157,15 +160,7 @@ TEST(Undo, AFolderGoneSinceItWasChosenIsSaidAndNothingChanges) {
   const std::string renamed = dir.path() + "\\после переименования";
   ASSERT_TRUE(MoveFileW(qn::wide(folder).c_str(), qn::wide(renamed).c_str()));
   const DWORD parentBefore = qt::attributes(dir.path());
-  std::string text;
-  {
-    qt::Robot robot;
-    robot.then(qt::recordAndPress(nullptr, &text, IDOK));
-    Undo undo;
-    undo.folder = folder;
-    undo.chain.run();
-    EXPECT_TRUE(robot.done()) << "nobody was told";
-  }
+  const std::string text = undoSays(folder);
   EXPECT_EQ(text.rfind("Выбранной папки больше нет", 0), 0u) << text;
   EXPECT_NE(text.find("\nПричина: "), std::string::npos) << text;
   EXPECT_NE(text.find("Ничего не изменено."), std::string::npos) << text;
