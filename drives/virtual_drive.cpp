@@ -39,18 +39,20 @@ std::string folderOfTarget(const std::string& target) {
 }
 
 std::string deleteVirtualDrive(const std::string& letter) {
-  wchar_t buf[MAX_PATH + 8] = {0};
-  if (!QueryDosDeviceW(wide(letter).c_str(), buf, MAX_PATH + 8)) return systemReason(GetLastError());
-  const std::wstring target = buf;  // the first string of the list
+  const std::wstring name = wide(letter);
+  wchar_t target[MAX_PATH + 8] = {0};  // the first string of the list is the mapping
+  DWORD error = 0;
+  if (!QueryDosDeviceW(name.c_str(), target, MAX_PATH + 8))
+    error = GetLastError();
   // A folder's mapping leads into the DOS names; a disk's straight to its device.
-  if (target.compare(0, 4, L"\\??\\") != 0)
-    return "это не виртуальный диск, а устройство Windows (" + utf8(target) + ")";
+  else if (wcsncmp(target, L"\\??\\", 4) != 0)
+    return "это не виртуальный диск, а диск или устройство Windows";
   // The target as Windows keeps it, compared as it stands: exactly this
   // mapping goes, also when its folder is gone.
-  if (!DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
-                        wide(letter).c_str(), target.c_str()))
-    return systemReason(GetLastError());
-  return std::string();
+  else if (!DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
+                             name.c_str(), target))
+    error = GetLastError();
+  return error ? systemReason(error) : std::string();
 }
 
 }  // namespace qn

@@ -26,67 +26,69 @@ namespace {
 bool exists(const std::string& path) {
   return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+// One line of a message: what failed, then its reason.
+void failedBecause(std::string& text, const char* what, const std::string& reason) {
+  text += what;
+  text += "\nПричина: ";
+  text += reason;
+  text += ".\n";
+}
 }  // namespace
 
 void UndoChain::run(const Value&) {
   // Without a chosen folder the texts below would name the current drive's
   // root, which the user never chose: nothing at all is done then.
-  if (!folderPath_ || folderPath_().toText().empty()) return;
-  const std::string folder = folderPath_().toText();
-  auto tell = [this](const std::string& text) { warn(owner_, text); };
-  const std::string refusal = folderRefusal(folder);
-  if (!refusal.empty()) {
-    tell(refusal + "\nНичего не изменено.");
-    return;
-  }
-  // Renamed, moved or removed since it was chosen: there is nothing to undo.
-  const DWORD before = GetFileAttributesW(wide(folder).c_str());
-  if (before == INVALID_FILE_ATTRIBUTES || !(before & FILE_ATTRIBUTE_DIRECTORY)) {
-    const DWORD error = before == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_DIRECTORY;
-    tell("Выбранной папки больше нет: её переименовали, перенесли или удалили.\nПричина: " +
-         systemReason(error) + ".\nНичего не изменено.");
-    return;
-  }
-
-  // What failed, each with its reason, and what took effect, for one message.
+  const std::string folder = folderPath_ ? folderPath_().toText() : std::string();
+  if (folder.empty()) return;
+  // What failed, each with its reason, then what took effect: one message.
   std::string failed, done;
-  // 1. The undo command, kept until it has run.
-  command_ = systemAttributeCommand("-s", folder);
-  // 2. Run it and wait for its end. The folder's mark says whether it did:
-  // Wine's attrib ends with 0 even where it found nothing.
-  const CommandOutcome unmarked = runner_.run(Value(command_));
-  const DWORD now = GetFileAttributesW(wide(folder).c_str());
-  const DWORD lost = GetLastError();
-  if (now != INVALID_FILE_ATTRIBUTES && !(now & FILE_ATTRIBUTE_SYSTEM)) {
-    done += "\nПапка больше не отмечена как системная.";
+  const std::string refusal = folderRefusal(folder);
+  const DWORD before = GetFileAttributesW(wide(folder).c_str());
+  if (!refusal.empty()) {
+    failed = refusal + "\n";
+  } else if (before == INVALID_FILE_ATTRIBUTES || !(before & FILE_ATTRIBUTE_DIRECTORY)) {
+    // Renamed, moved or removed since it was chosen: there is nothing to undo.
+    failedBecause(failed, "Выбранной папки больше нет: её переименовали, перенесли или удалили.",
+                  systemReason(before == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_DIRECTORY));
   } else {
-    failed += "\nНе удалось снять с папки отметку системной.\nПричина: " +
-              (!unmarked.started          ? systemReason(unmarked.error)
-               : now == INVALID_FILE_ATTRIBUTES ? systemReason(lost)
-               : unmarked.exitCode
-                   ? "команда Attrib завершилась с кодом " + std::to_string(unmarked.exitCode)
-                   : std::string("команда Attrib не сняла отметку")) +
-              ".";
-  }
-  // 3. The folder's Desktop.ini to the Recycle Bin; a folder without one has
-  // nothing to send.
-  const std::string ini = desktopIniOf(folder);
-  if (exists(ini)) {
-    const unsigned long result = remover_.remove(Value(ini));
-    if (!exists(ini)) {
-      done += "\nDesktop.ini убран из папки.";
-    } else {
-      failed += "\nDesktop.ini не отправлен в Корзину и оставлен в папке.\nПричина: " +
-                (result == ERROR_CANCELLED || result == 0x75
-                     ? std::string("Корзина его не принимает, а удалить его насовсем вы отказались")
-                 : result ? fileOperationReason(result)
-                          : std::string("Корзина не приняла файл")) +
-                ".";
+    // 1. The undo command, kept until it has run.
+    command_ = systemAttributeCommand("-s", folder);
+    // 2. Run it and wait for its end. The folder's mark says whether it did:
+    // Wine's attrib ends with 0 even where it found nothing.
+    const CommandOutcome unmarked = runner_.run(Value(command_));
+    const DWORD now = GetFileAttributesW(wide(folder).c_str());
+    const DWORD lost = GetLastError();
+    if (now != INVALID_FILE_ATTRIBUTES && !(now & FILE_ATTRIBUTE_SYSTEM))
+      done += "Папка больше не отмечена как системная.\n";
+    else
+      failedBecause(failed, "Не удалось снять с папки отметку системной.",
+                    !unmarked.started ? systemReason(unmarked.error)
+                    : now == INVALID_FILE_ATTRIBUTES ? systemReason(lost)
+                    : unmarked.exitCode
+                        ? "команда Attrib завершилась с кодом " + std::to_string(unmarked.exitCode)
+                        : "команда Attrib не сняла отметку");
+    // 3. The folder's Desktop.ini to the Recycle Bin; a folder without one
+    // has nothing to send.
+    const std::string ini = desktopIniOf(folder);
+    if (exists(ini)) {
+      const unsigned long result = remover_.remove(Value(ini));
+      if (!exists(ini))
+        done += "Desktop.ini убран из папки.\n";
+      else
+        failedBecause(failed, "Desktop.ini не отправлен в Корзину и оставлен в папке.",
+                      result == ERROR_CANCELLED || result == 0x75
+                          ? "Корзина его не принимает, а удалить его насовсем вы отказались"
+                      : result ? fileOperationReason(result)
+                               : "Корзина не приняла файл");
     }
+    // Let an open Explorer window show the plain folder at once.
+    announceFolderChanged(folder);
   }
-  // Let an open Explorer window show the plain folder at once.
-  announceFolderChanged(folder);
-  if (!failed.empty()) tell(failed.substr(1) + (done.empty() ? "\nНичего не изменено." : done));
+  if (failed.empty()) return;
+  failed += done.empty() ? "Ничего не изменено.\n" : done;
+  failed.pop_back();
+  warn(owner_, failed);
 }
 
 }  // namespace qn

@@ -183,7 +183,7 @@ TEST(Undo, TheShellsOwnCodesHaveWordsOfTheirOwnAndOtherCodesAreTheSystems) {
       {0x7C, "путь к файлу неверен"},
       {0x86, "файл лежит на компакт-диске, только для чтения"},
       {0x402, "неизвестная ошибка при обращении к файлу"},
-      {0x73, "ошибка оболочки Windows с кодом 0x73"},
+      {0x73, "ошибка оболочки Windows"},
   };
   for (const Case& c : own) {
     SCOPED_TRACE(c.code);

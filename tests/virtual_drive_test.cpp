@@ -96,7 +96,7 @@ TEST_F(Drives, DeleteRemovesAMappingOntoAFolderEvenAGoneOneAndSaysWhyOthersStay)
   EXPECT_EQ(qn::deleteVirtualDrive("K:"), "");
   EXPECT_EQ(qn::deleteVirtualDrive("Q:"), "");
   // A real disk: left alone, its device named.
-  EXPECT_EQ(qn::deleteVirtualDrive("C:"), "это не виртуальный диск, а устройство Windows (" + cTarget + ")");
+  EXPECT_EQ(qn::deleteVirtualDrive("C:"), "это не виртуальный диск, а диск или устройство Windows");
   // Nothing mapped: the system's reason.
   EXPECT_EQ(qn::deleteVirtualDrive("X:"), qn::systemReason(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(qt::dosTarget("K:"), "");
@@ -397,8 +397,8 @@ TEST_F(DriveRow, ChoosingADriveAsksAndYesRemovesExactlyItsMapping) {
       {'q', "\\??\\" + gone, "", ""},     // its folder is gone: removed all the same
       // A real disk is left alone, and the user told why.
       {'c', cTarget, cTarget,
-       "Не удалось удалить диск C:.\nПричина: это не виртуальный диск, а устройство Windows (" +
-           cTarget + ").\nНичего не изменено."},
+       "Не удалось удалить диск C:.\nПричина: это не виртуальный диск, а диск или устройство "
+       "Windows.\nНичего не изменено."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letter);

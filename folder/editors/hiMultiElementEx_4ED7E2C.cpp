@@ -52,7 +52,12 @@ std::string desktopIniOf(const std::string& folder) { return folder + "\\Desktop
 std::string systemAttributeCommand(const std::string& sign, const std::string& folder) {
   const DWORD a = GetFileAttributesW(wide(folder).c_str());
   const bool hidden = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN);
-  return "Attrib " + std::string(hidden ? "+h " : "") + sign + " \"" + folder + "\"";
+  std::string command = hidden ? "Attrib +h " : "Attrib ";
+  command += sign;
+  command += " \"";
+  command += folder;
+  command += '"';
+  return command;
 }
 
 TClassMultiElementEx_4ED7E2C::TClassMultiElementEx_4ED7E2C(HWND owner) : owner_(owner) {}

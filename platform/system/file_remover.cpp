@@ -50,11 +50,7 @@ std::string fileOperationReason(unsigned long code) {
   };
   for (const Known& k : known)
     if (k.code == code) return k.reason;
-  if (code >= 0x71 && code <= 0x88) {
-    const char* digits = "0123456789ABCDEF";
-    return std::string("ошибка оболочки Windows с кодом 0x") + digits[code >> 4] + digits[code & 15];
-  }
-  return systemReason(code);
+  return code >= 0x71 && code <= 0x88 ? "ошибка оболочки Windows" : systemReason(code);
 }
 
 }  // namespace qn
