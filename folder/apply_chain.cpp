@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "folder/desktop_ini.h"
 #include "folder/editors/hiMultiElementEx_4ED7E2C.h"
 #include "platform/system/dialogs.h"
 #include "platform/system/shell_notify.h"
@@ -15,44 +16,13 @@ ApplyChain::ApplyChain(ApplyLinks links)
     : links_(std::move(links)),
       infoTip_(IniKeySettings{.fileName = "", .section = ".ShellClassInfo", .key = "InfoTip"}),
       madeBy_(IniKeySettings{.fileName = "", .section = "About", .key = "Made by"}),
+      iconResource_(IniKeySettings{.fileName = "", .section = kShellClassInfo, .key = "IconResource"}),
       runner_(attribRunner()) {
   infoTip_.fileName = links_.desktopIni;
   infoTip_.value = links_.comment;
   madeBy_.fileName = links_.desktopIni;
   madeBy_.value = [] { return Value(signature()); };
-}
-
-std::vector<std::string> ApplyChain::unstorable() const {
-  std::vector<std::string> what;
-  auto check = [&what](const Var& value, const char* name) {
-    if (value && !inSystemCodePage(value().toText())) what.push_back(name);
-  };
-  check(links_.picturePath, "путь к картинке");
-  check(links_.iconPath, "путь к иконке");
-  check(links_.comment, "комментарий");
-  return what;
-}
-
-std::string ApplyChain::refusalText(const std::vector<std::string>& what) {
-  std::string list;
-  for (size_t i = 0; i < what.size(); ++i)
-    list += (i == 0 ? "" : i + 1 == what.size() ? " и " : ", ") + what[i];
-  return "Не могу записать в Desktop.ini: " + list +
-         ".\nЭтот файл хранит только знаки кодовой страницы Windows (" + intToText(int(GetACP())) +
-         "), а здесь есть знаки вне её.\nНичего не изменено.";
-}
-
-const std::vector<std::pair<std::string, std::string>>& ApplyChain::writtenKeys() {
-  static const std::vector<std::pair<std::string, std::string>> keys = {
-      {"{BE098140-A513-11D0-A3A4-00C04FD706EC}", "iconarea_image"},
-      {"{BE098140-A513-11D0-A3A4-00C04FD706EC}", "IconArea_Text"},
-      {"{BE098140-A513-11D0-A3A4-00C04FD706EC}", "IconArea_TextBackground"},
-      {".ShellClassInfo", "IconFile"},
-      {".ShellClassInfo", "IconIndex"},
-      {".ShellClassInfo", "InfoTip"},
-      {"About", "Made by"},
-  };
-  return keys;
+  iconResource_.fileName = links_.desktopIni;
 }
 
 namespace {
@@ -69,7 +39,7 @@ void ApplyChain::tell(const std::string& text) const {
               .flags = MB_OK | MB_ICONWARNING});
 }
 
-unsigned long ApplyChain::writeKeys(const Value& v, const IniFileBackup& backup) {
+unsigned long ApplyChain::writeKeys(const Value& v, IniRewrite& rewrite) {
   IniWriteWatch watch;
   // 1.-4. The editors write their keys: picture, names colour, background
   // colour, icon file and index.
@@ -77,29 +47,22 @@ unsigned long ApplyChain::writeKeys(const Value& v, const IniFileBackup& backup)
   send(links_.doTextColor, v);
   send(links_.doTextBackgroundColor, v);
   send(links_.DoIco, v);
+  // From Vista on Explorer takes IconResource before IconFile: where the file
+  // has one, it follows the icon just written, or the chosen icon would never
+  // show there. A file without it stays without.
+  const std::string* icon = rewrite.written(kShellClassInfo, "IconFile");
+  if (icon && !icon->empty() && rewrite.had(kShellClassInfo, "IconResource")) {
+    const std::string* index = rewrite.written(kShellClassInfo, "IconIndex");
+    iconResource_.write(Value(*icon + "," + (index ? *index : std::string("0"))));
+  }
   // 5. The comment, empty or not.
   infoTip_.write(v);
   // 6. The signature.
   madeBy_.write(v);
-  if (watch.firstError()) return watch.firstError();
-  // Some systems report a write cut short by a full disk as done: the file
-  // itself shows it.
-  if (backup.keptWhole(writtenKeys())) return 0;
-  const std::string folder = links_.folderPath ? links_.folderPath().toText() : std::string();
-  ULARGE_INTEGER room{};
-  if (GetDiskFreeSpaceExW(wide(folder).c_str(), &room, nullptr, nullptr) && room.QuadPart == 0)
-    return ERROR_DISK_FULL;
-  return ERROR_WRITE_FAULT;
+  return watch.firstError() ? watch.firstError() : rewrite.commit();
 }
 
 void ApplyChain::doApply(const Value& v) {
-  // Desktop.ini is single-byte text in the system's code page: a value it
-  // cannot hold is refused before anything is touched, never approximated.
-  const std::vector<std::string> refused = unstorable();
-  if (!refused.empty()) {
-    tell(refusalText(refused));
-    return;
-  }
   const std::string folder = links_.folderPath ? links_.folderPath().toText() : std::string();
   const std::string ini = links_.desktopIni ? links_.desktopIni().toText() : std::string();
   if (folder.empty() || ini.empty()) return;  // no folder chosen: nothing to act on
@@ -111,25 +74,20 @@ void ApplyChain::doApply(const Value& v) {
     return;
   }
 
-  // The file as it was, to put back if a write fails halfway; a read-only
-  // mark would refuse every write, and step 7 takes it off anyway.
-  IniFileBackup backup;
+  // The new content is made in a copy of the file beside it and swapped in
+  // whole: the file itself is never half-written, whatever fails.
   unsigned long error = 0;
-  if (!backup.take(ini, &error) || !backup.makeWritable(&error)) {
-    tell(failure("Не удалось записать настройки в Desktop.ini.", systemReason(error),
-                 "Ничего не изменено."));
-    return;
-  }
-  error = writeKeys(v, backup);
+  bool existed = false;
+  {
+    IniRewrite rewrite(ini);
+    error = rewrite.begin();
+    if (!error) error = writeKeys(v, rewrite);
+    existed = rewrite.existed();
+  }  // a copy left over is gone before the user is told
   if (error) {
-    unsigned long restoreError = 0;
-    const std::string done =
-        backup.restore(&restoreError)
-            ? std::string(backup.existed() ? "Desktop.ini оставлен как был, папка не изменена."
-                                            : "Ничего не изменено.")
-            : "Вернуть Desktop.ini в прежний вид тоже не удалось (" + systemReason(restoreError) +
-                  "), папка не изменена.";
-    tell(failure("Не удалось записать настройки в Desktop.ini.", systemReason(error), done));
+    tell(failure("Не удалось записать настройки в Desktop.ini.", systemReason(error),
+                 existed ? "Desktop.ini оставлен как был, папка не изменена."
+                         : "Ничего не изменено."));
     return;
   }
   // 7. Hidden and nothing else: read-only, system and archive go.

@@ -26,8 +26,6 @@ struct ApplyLinks {
   std::function<unsigned long(const Value&)> createDrive{};
   Var driveLetter{};       // the letter box's text, for a message
   Var folderPath{};        // the chosen folder, for the shell's announcement
-  Var picturePath{};       // the picture editor's held path
-  Var iconPath{};          // the icon editor's held path
   HWND owner = nullptr;    // of the message that refuses or reports an Apply
 };
 
@@ -43,23 +41,17 @@ public:
   // Written under [About] "Made by".
   static std::string signature();
 
-  // What of the values about to be written the system's code page cannot
-  // hold, named as the refusal names them; empty when all can be stored.
-  std::vector<std::string> unstorable() const;
-  static std::string refusalText(const std::vector<std::string>& what);
-
-  // The keys every Apply writes, section and key.
-  static const std::vector<std::pair<std::string, std::string>>& writtenKeys();
-
 private:
-  // Steps 1 to 6 under a watch: the system's code of the first failure, 0 when
-  // every key went in and the file is whole.
-  unsigned long writeKeys(const Value& v, const IniFileBackup& backup);
+  // Steps 1 to 6 into the rewrite's copy, under a watch, then the copy swapped
+  // in: the system's code of the first failure, 0 when every key went in and
+  // the file is whole.
+  unsigned long writeKeys(const Value& v, IniRewrite& rewrite);
   void tell(const std::string& text) const;
 
   ApplyLinks links_;
   IniKey infoTip_;
   IniKey madeBy_;
+  IniKey iconResource_;
   CommandRunner runner_;
 };
 

@@ -159,8 +159,6 @@ TClassChildGroupBox_4F16C40::TClassChildGroupBox_4F16C40(HWND host)
       .createDrive = [this](const Value& v) { return drives_->Create(v); },
       .driveLetter = [this] { return drives_->letter(); },
       .folderPath = [this] { return picker_.WayFolder(); },
-      .picturePath = [this] { return picture_.WayPicture(); },
-      .iconPath = [this] { return icon_.WayIco(); },
       .owner = host_,
   });
 }

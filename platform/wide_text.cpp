@@ -112,4 +112,18 @@ bool inSystemCodePage(const std::string& utf8Text, std::string* bytes) {
   return true;
 }
 
+bool fromSystemCodePage(const std::string& bytes, std::wstring* text) {
+  text->clear();
+  if (bytes.empty()) return true;
+  const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()),
+                                    nullptr, 0);
+  if (n <= 0) {
+    *text = toWide(CP_ACP, bytes);
+    return false;
+  }
+  text->assign(size_t(n), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), &(*text)[0], n);
+  return true;
+}
+
 }  // namespace qn

@@ -20,4 +20,9 @@ std::string fromCp1251(const std::string& bytes);
 // there (never a "?" or a lookalike).
 bool inSystemCodePage(const std::string& utf8, std::string* bytes = nullptr);
 
+// Bytes of a single-byte file in the system's ANSI code page, as UTF-16.
+// False when a byte (or pair) has no character there: the text then holds
+// the code page's stand-in for it, and is not exactly what the file holds.
+bool fromSystemCodePage(const std::string& bytes, std::wstring* text);
+
 }  // namespace qn

@@ -22,18 +22,19 @@ namespace {
 const char kView[] = "{BE098140-A513-11D0-A3A4-00C04FD706EC}";
 
 // Stand-ins for the four editors: each holds a value and writes its keys into
-// the chosen folder's file, as the editors do.
+// the chosen folder's file through an ini key, as the editors do.
 struct Panel {
   std::string folder;
-  std::string picture, textColour, textBackground, icon, comment;
+  std::string picture, textColour, textBackground, icon, iconIndex = "0", comment;
   int ticked = 0;
   std::vector<std::string> drives;  // folders the drive step was given
   std::function<void()> atDriveStep;
 
   std::string ini() const { return folder.empty() ? "" : qn::desktopIniOf(folder); }
   void put(const char* section, const char* key, const std::string& v) {
-    WritePrivateProfileStringW(qn::wide(section).c_str(), qn::wide(key).c_str(),
-                               qn::wide(v).c_str(), qn::wide(ini()).c_str());
+    qn::IniKey k(qn::IniKeySettings{.fileName = "", .section = section, .key = key});
+    k.fileName = [this] { return Value(ini()); };
+    k.write(Value(v));
   }
   qn::ApplyChain chain{qn::ApplyLinks{
       .DoPicture = [this](const Value&) { put(kView, "iconarea_image", picture); },
@@ -43,7 +44,7 @@ struct Panel {
       },
       .DoIco = [this](const Value&) {
         put(".ShellClassInfo", "IconFile", icon);
-        put(".ShellClassInfo", "IconIndex", "0");
+        put(".ShellClassInfo", "IconIndex", iconIndex);
       },
       .desktopIni = [this] { return Value(ini()); },
       .comment = [this] { return Value(comment); },
@@ -199,6 +200,82 @@ TEST(Apply, TheDriveStepComesLastAndOnlyWhenTicked) {
   EXPECT_EQ(p.drives.size(), 1u);
 }
 
+// A Desktop.ini as Windows writes many of its own: UTF-16 with its
+// byte-order mark, a localised name, another program's section, Cyrillic, an
+// emoji and Japanese. One Apply writes every key into it, keeps it UTF-16 and
+// every other key as it was, and says nothing.
+TEST(Apply, AUnicodeDesktopIniTakesTheKeysAndStaysUnicodeWithEveryOtherKey) {
+  qt::TempDir dir;
+  Panel p;
+  p.folder = dir.sub("Документы");
+  qt::writeFile(p.ini(),
+                qt::utf16Ini("[.ShellClassInfo]\r\n"
+                             "LocalizedResourceName=@%SystemRoot%\\system32\\shell32.dll,-21770\r\n"
+                             "InfoTip=старый 📷\r\n[Другая программа]\r\nКлюч=значение 日本\r\n"
+                             "Пустой=\r\n"));
+  SetFileAttributesW(qn::wide(p.ini()).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  p.picture = "C:\\Мои рисунки\\фон.jpg";
+  p.comment = "Новый комментарий";
+  std::string said;
+  qt::Robot robot;
+  robot.then(qt::recordAndPress(nullptr, &said, IDOK));
+  p.chain.doApply();
+  EXPECT_FALSE(robot.done()) << said;
+
+  EXPECT_TRUE(qt::isUtf16(qt::readFile(p.ini())));
+  EXPECT_EQ(qt::sectionLines(p.ini(), "Другая программа"),
+            (Lines{"Ключ=значение 日本", "Пустой="}));
+  EXPECT_EQ(qt::sectionLines(p.ini(), ".ShellClassInfo"),
+            (Lines{"LocalizedResourceName=@%SystemRoot%\\system32\\shell32.dll,-21770",
+                   "InfoTip=Новый комментарий", "IconFile=", "IconIndex=0"}));
+  EXPECT_EQ(qt::iniValue(p.ini(), kView, "iconarea_image"), p.picture);
+  EXPECT_EQ(qt::iniValue(p.ini(), "About", "Made by"), qn::ApplyChain::signature());
+  EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(isSystem(p.folder));
+}
+
+// From Vista on Explorer shows IconResource before IconFile. Where the file
+// has one it follows the icon written, number and all; a file without gets
+// none; with no icon held, what the file had stays.
+TEST(Apply, IconResourceFollowsTheIconWhereTheFileHasOne) {
+  qt::TempDir dir;
+  const std::string windows =
+      "[.ShellClassInfo]\r\nLocalizedResourceName=@%SystemRoot%\\system32\\shell32.dll,-21790\r\n"
+      "IconResource=%SystemRoot%\\system32\\imageres.dll,-108\r\n";
+  struct Case {
+    const char* what;
+    std::string file, icon, index;
+    std::string resource;  // afterwards
+  };
+  const Case cases[] = {
+      {"a new icon", windows, "C:\\Значки\\папка.ico", "0", "C:\\Значки\\папка.ico,0"},
+      {"an icon in a library", windows, "%SystemRoot%\\system32\\shell32.dll", "4",
+       "%SystemRoot%\\system32\\shell32.dll,4"},
+      {"none before", "[.ShellClassInfo]\r\nIconFile=C:\\a.ico\r\n", "C:\\b.ico", "0", "<missing>"},
+      {"no icon held", windows, "", "0", "%SystemRoot%\\system32\\imageres.dll,-108"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Panel p;
+    p.folder = dir.sub(c.what);
+    qt::writeFile(p.ini(), qt::utf16Ini(c.file));
+    p.icon = c.icon;
+    p.iconIndex = c.index;
+    std::string said;
+    qt::Robot robot;
+    robot.then(qt::recordAndPress(nullptr, &said, IDOK));
+    p.chain.doApply();
+    EXPECT_FALSE(robot.done()) << said;
+    EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "IconResource"), c.resource);
+    EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "IconFile"), c.icon);
+    EXPECT_TRUE(isSystem(p.folder));
+    if (c.file == windows) {
+      EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "LocalizedResourceName"),
+                "@%SystemRoot%\\system32\\shell32.dll,-21790");
+    }
+  }
+}
+
 // ---- through the program's own panel and editors ---------------------------
 
 TEST(ApplyInTheMainWindow, AFolderWithoutSettingsAfterOneWithThemAndTheDriveTick) {
@@ -285,6 +362,31 @@ TEST(ApplyInTheMainWindow, TheIconIndexReadStaysUntilAnotherIconIsChosen) {
   ASSERT_TRUE(choose(iconButton, qt::openFile(icon)));
   SendMessageW(apply, BM_CLICK, 0, 0);
   EXPECT_EQ(icons(library), (Lines{icon, "0"}));
+}
+
+// A comment far longer than a fixed 2 048-character buffer takes is loaded
+// into the comment field whole and written back whole.
+TEST(ApplyInTheMainWindow, AFiveThousandCharacterCommentRoundTripsWhole) {
+  qt::TempDir dir;
+  const std::string folder = dir.sub("длинный комментарий");
+  std::string comment;
+  for (int i = 0; qn::wide(comment).size() < 5000; ++i) comment += "слово" + std::to_string(i) + " ";
+  comment.resize(comment.size() - 1);
+  qt::writeIni(folder + "\\Desktop.ini", "[.ShellClassInfo]\r\nInfoTip=" + comment + "\r\n");
+  qn::TClassMainForm_4F21E3C form;
+  HWND main = form.form().hwnd();
+  ShowWindow(main, SW_SHOWNORMAL);
+  HWND folderButton = qt::findChild(main, "Button", "ПАПКА >>");
+  HWND apply = qt::findChild(main, "Button", "Попрет");
+  ASSERT_TRUE(folderButton && apply);
+  qt::Robot robot;
+  robot.then(qt::chooseFolder(folder));
+  SendMessageW(folderButton, BM_CLICK, 0, 0);
+  ASSERT_TRUE(robot.done());
+  EXPECT_TRUE(qt::findChild(main, "Edit", comment.c_str())) << "the comment field lacks it whole";
+  SendMessageW(apply, BM_CLICK, 0, 0);
+  EXPECT_EQ(qt::iniValue(qn::desktopIniOf(folder), ".ShellClassInfo", "InfoTip"), comment);
+  EXPECT_TRUE(isSystem(folder));
 }
 
 // ---- the folder acted on is the folder chosen -------------------------------

@@ -2,8 +2,8 @@
 // (ctest starts it under Russian 1251, English 1252 and Japanese 932 locales):
 // every text reads back exactly as written, any folder name can be
 // customised, mapped to a drive and undone without touching its neighbours,
-// and a value Desktop.ini cannot hold in this code page is refused with
-// nothing changed anywhere.
+// and a value this code page cannot hold is written all the same, the file
+// becoming UTF-16.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -190,38 +190,48 @@ TEST(CodePage, AnyFolderNameIsCustomisedMappedAndUndone) {
   }
 }
 
-// A picture path, icon path or comment this code page cannot hold: a message
-// naming it, and nothing written, marked or mapped.
-TEST(CodePage, WhatDesktopIniCannotHoldIsRefusedWithNothingTouched) {
-  struct Case {
-    bool picture, icon, comment;  // each one this code page cannot hold
-    const char* named;
-    bool lookAlike = false;  // the comment's character has a look-alike here
-  };
-  const Case cases[] = {
-      {true, false, false, "путь к картинке"},
-      {false, true, false, "путь к иконке"},
-      {false, false, true, "комментарий"},
-      {true, true, true, "путь к картинке, путь к иконке и комментарий"},
-      {false, false, true, "комментарий", true},
-  };
+// A picture path, icon path or comment this code page cannot hold (an emoji
+// anywhere, Cyrillic under 1252, a character with only a look-alike here):
+// Apply writes it all the same, silently, the file becoming UTF-16 with its
+// byte-order mark, and another program's keys read the same as before. Values
+// this code page holds leave the single-byte file single-byte. Chosen again,
+// the folder shows what was written.
+TEST(CodePage, AValueTheCodePageLacksMakesDesktopIniUnicodeWithEveryKeyKept) {
+  const UINT cp = GetACP();
+  // Text of this code page, in another program's keys.
+  const std::string local = cp == 1252 ? "Café" : cp == 932 ? "日本" : "Фото";
   // A character the code page lacks but would write as a look-alike ("e",
-  // "A") unless told not to: refused all the same.
-  const std::string lookAlike = GetACP() == 1252 ? "Ａ" : "é";
+  // "A") unless told not to.
+  const std::string lookAlike = cp == 1252 ? "Ａ" : "é";
   {
     const std::wstring w = qn::wide(lookAlike);
     BOOL usedDefault = TRUE;
     char out[8] = {0};
     WideCharToMultiByte(CP_ACP, 0, w.c_str(), int(w.size()), out, sizeof out, nullptr, &usedDefault);
-    ASSERT_FALSE(usedDefault) << "no look-alike of " << lookAlike << " in code page " << GetACP();
-    ASSERT_FALSE(qn::inSystemCodePage(lookAlike));
+    ASSERT_FALSE(usedDefault) << "no look-alike of " << lookAlike << " in code page " << cp;
   }
+  struct Case {
+    bool picture, icon;  // an emoji in the path: no ANSI code page holds it
+    std::string comment;
+    bool unicode;        // the file afterwards
+  };
+  const Case cases[] = {
+      {false, false, "sea " + local, false},
+      {false, false, "Привет", cp == 1252},
+      {true, false, "sea", true},
+      {false, true, "sea", true},
+      {false, false, "sea 📷", true},
+      {false, false, "sea " + lookAlike, true},
+      {true, true, "Привет 📷", true},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.named);
+    SCOPED_TRACE(c.comment + (c.picture ? " +picture" : "") + (c.icon ? " +icon" : ""));
     qt::TempDir dir;
     const std::string folder = dir.sub("Папка");
     const std::string ini = folder + "\\Desktop.ini";
-    // An emoji: no single-byte or double-byte ANSI code page holds it.
+    const std::string others = "[Other program]\r\nKey=" + local + " 1\r\nEmpty=\r\n"
+                               "[.ShellClassInfo]\r\nConfirmFileOp=0\r\nInfoTip=" + local + "\r\n";
+    qt::writeIni(ini, others);
     const std::string picture = dir.file("фото 📷.bmp"), icon = dir.file("значок 📷.ico");
     qt::writeFile(picture, qt::bitmapFile(30, 10, RGB(0, 0, 255)));
     qt::writeFile(icon, qt::iconFile({{32, RGB(0, 200, 0)}}));
@@ -235,26 +245,43 @@ TEST(CodePage, WhatDesktopIniCannotHoldIsRefusedWithNothingTouched) {
     ASSERT_TRUE(app.chooseFolder(folder));
     if (c.picture) { ASSERT_TRUE(app.choosePicture(picture)); }
     if (c.icon) { ASSERT_TRUE(app.chooseIcon(icon)); }
+    SendMessageW(comment, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));  // what was read goes
     app.clickOn(comment);
-    app.type(c.lookAlike ? "sea " + lookAlike : c.comment ? "sea 📷" : "sea");
+    app.type(c.comment);
+    ASSERT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == c.comment; }));
     app.clickOn(tick);
     ASSERT_TRUE(qt::waitFor([&] { return SendMessageW(tick, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
 
+    // The drive is the last step: once it is there, Apply has ended.
     app.clickOn(app.button("Попрет"));
-    const std::string text = answerBox(app.pid(), IDOK);
-    EXPECT_EQ(text.rfind("Не могу записать в Desktop.ini: " + std::string(c.named) + ".", 0), 0u)
-        << text;
-    EXPECT_NE(text.find("(" + std::to_string(GetACP()) + ")"), std::string::npos) << text;
-    ASSERT_TRUE(app.answers());
-    EXPECT_FALSE(qt::fileExists(ini));
-    EXPECT_FALSE(isSystem(folder));
-    EXPECT_EQ(qt::dosTarget("Q:"), "");
+    const bool mapped = qt::waitFor([&] { return qt::dosTarget("Q:") == "\\??\\" + folder; }, 30000);
+    HWND box = qt::waitForDialog(app.pid(), 1000);
+    EXPECT_FALSE(box) << qt::windowText(GetDlgItem(box, 0xFFFF));
+    if (box) answerBox(app.pid(), IDOK);
+    ASSERT_TRUE(mapped);
+    EXPECT_TRUE(isSystem(folder));
+    EXPECT_EQ(qt::isUtf16(qt::readFile(ini)), c.unicode);
+    EXPECT_EQ(qt::iniValue(ini, ".ShellClassInfo", "InfoTip"), c.comment);
+    EXPECT_EQ(qt::iniValue(ini, kView, "iconarea_image"), c.picture ? picture : "");
+    EXPECT_EQ(qt::iniValue(ini, ".ShellClassInfo", "IconFile"), c.icon ? icon : "");
+    EXPECT_EQ(qt::sectionLines(ini, "Other program"), (std::vector<std::string>{"Key=" + local + " 1", "Empty="}));
+    EXPECT_EQ(qt::iniValue(ini, ".ShellClassInfo", "ConfirmFileOp"), "0");
+    qt::removeAllMappings("Q:");
+
+    SendMessageW(comment, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    ASSERT_TRUE(app.chooseFolder(folder));
+    EXPECT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == c.comment; }))
+        << qt::windowText(comment);
+    if (c.picture) {
+      HWND pictureField = app.control("Edit", 110, 115);
+      EXPECT_TRUE(qt::waitFor([&] { return qt::windowText(pictureField) == picture; }));
+    }
   }
 }
 
-// Desktop.ini holds its values as single-byte text in the system's code page,
-// as Explorer reads it: the bytes of a comment and a picture path this code
-// page holds, read straight from the file.
+// Values this code page holds go into a new Desktop.ini as single-byte text
+// in it, as Explorer reads it: the bytes of a comment and a picture path,
+// read straight from the file.
 TEST(CodePage, DesktopIniIsWrittenInTheSystemCodePage) {
   struct Local {
     UINT codePage;

@@ -141,19 +141,25 @@ TEST(IniKey, DeleteRemovesOnlyThatKey) {
             (std::vector<std::string>{"iconarea_image=C:\\p.jpg", "IconArea_Text=0"}));
 }
 
-TEST(IniKey, LongValuesAreCutTo2047Characters) {
+// A value of any length reads whole, from a single-byte file and a UTF-16 one
+// alike: around the first buffer's size and far beyond it.
+TEST(IniKey, ValuesOfAnyLengthAreReadWhole) {
   qt::TempDir dir;
   std::string ini = dir.file("Desktop.ini");
-  std::string longText(3000, 'x');
-  longText[2046] = 'L';
-  qt::writeFile(ini, "[.ShellClassInfo]\r\nInfoTip=" + longText + "\r\n");
   IniKey k(textKey(".ShellClassInfo", "InfoTip"));
   k.fileName = [&] { return Value(ini); };
   Reader r;
   r.attach(k);
-  k.read();
-  ASSERT_EQ(r.last.toText().size(), 2047u);
-  EXPECT_EQ(r.last.toText().back(), 'L');
+  for (const bool unicode : {false, true})
+    for (const size_t length : {2046u, 2047u, 2048u, 4095u, 5000u, 70000u}) {
+      SCOPED_TRACE(std::to_string(length) + (unicode ? " UTF-16" : ""));
+      std::string text(length, 'x');
+      text.back() = 'L';
+      const std::string file = "[.ShellClassInfo]\r\nInfoTip=" + text + "\r\n";
+      qt::writeFile(ini, unicode ? qt::utf16Ini(file) : file);
+      k.read();
+      EXPECT_EQ(r.last.toText(), text);
+    }
 }
 
 TEST(IniKey, EmptyFileNameTouchesNothing) {
@@ -253,75 +259,119 @@ TEST(IniKey, AValueTheCodePageCannotHoldIsNotWritten) {
   EXPECT_EQ(r.last, Value("было"));
 }
 
-// The file as it was before a run of writes: a file cut short or missing a
-// key is seen, and put back byte for byte with its attributes; a file that
-// was not there is taken away again.
-TEST(IniFileBackup, SeesACutFileAndPutsItBack) {
+// A rewrite writes into a copy beside the file and swaps it in only when it is
+// whole: each key written there as written, each other key of the file kept,
+// names compared case-blind. A copy cut short, missing a key or with another
+// value is refused: the file stays byte for byte and mark for mark as it was,
+// and no copy is left beside it.
+TEST(IniRewrite, SwapsInOnlyAWholeCopy) {
   qt::TempDir dir;
   const std::string ini = dir.file("Desktop.ini");
   const std::string original =
       "[.ShellClassInfo]\r\nInfoTip=old\r\n[Other]\r\nA=1\r\nB=two words\r\n";
-  const std::vector<std::pair<std::string, std::string>> ours = {{".ShellClassInfo", "InfoTip"},
-                                                                 {"About", "Made by"}};
   struct Case {
     const char* what;
-    std::string now;
+    std::string copy;  // what the copy holds at the swap
     bool whole;
   };
   const Case cases[] = {
-      {"ours added, others kept", original + "[About]\r\nMade by=me\r\n", true},
-      {"ours changed, names in another case",
+      {"as written", "", true},
+      {"ours added, others kept",
+       "[.ShellClassInfo]\r\nInfoTip=new\r\n[Other]\r\nA=1\r\nB=two words\r\n[About]\r\nMade by=me\r\n",
+       true},
+      {"names in another case",
        "[.shellclassinfo]\r\ninfotip=new\r\n[OTHER]\r\na=1\r\nb=two words\r\n[about]\r\nmade by=me\r\n",
        true},
-      {"cut inside the last value", original + "[About]\r\nMade by=m", false},
+      {"cut inside the last value",
+       "[.ShellClassInfo]\r\nInfoTip=new\r\n[Other]\r\nA=1\r\nB=two words\r\n[About]\r\nMade by=m",
+       false},
       {"cut before our last key", "[.ShellClassInfo]\r\nInfoTip=new\r\n[Other]\r\nA=1\r\nB=two words\r\n",
        false},
-      {"another program's value cut", "[.ShellClassInfo]\r\nInfoTip=new\r\n[About]\r\nMade by=me\r\n[Other]\r\nA=1\r\nB=two\r\n",
+      {"our value not as written",
+       "[.ShellClassInfo]\r\nInfoTip=ne\r\n[Other]\r\nA=1\r\nB=two words\r\n[About]\r\nMade by=me\r\n",
        false},
-      {"another program's key gone", "[.ShellClassInfo]\r\nInfoTip=new\r\n[About]\r\nMade by=me\r\n[Other]\r\nA=1\r\n",
-       false},
+      {"another program's value cut",
+       "[.ShellClassInfo]\r\nInfoTip=new\r\n[About]\r\nMade by=me\r\n[Other]\r\nA=1\r\nB=two\r\n", false},
+      {"another program's key gone",
+       "[.ShellClassInfo]\r\nInfoTip=new\r\n[About]\r\nMade by=me\r\n[Other]\r\nA=1\r\n", false},
   };
+  IniKey tip(textKey(".ShellClassInfo", "InfoTip")), madeBy(textKey("About", "Made by"));
+  tip.fileName = madeBy.fileName = [&] { return Value(ini); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     qt::writeFile(ini, original);
     ASSERT_TRUE(SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-    // Wine without root's power over files keeps only read-only of the two.
     const DWORD attributes = qt::attributes(ini);
     ASSERT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
-    qn::IniFileBackup backup;
-    unsigned long error = 0;
-    ASSERT_TRUE(backup.take(ini, &error)) << error;
-    ASSERT_TRUE(backup.makeWritable(&error)) << error;
-    qt::writeFile(ini, c.now);
-    EXPECT_EQ(backup.keptWhole(ours), c.whole);
-    ASSERT_TRUE(backup.restore(&error)) << error;
-    EXPECT_EQ(qt::readFile(ini), original);
-    EXPECT_EQ(qt::attributes(ini), attributes);
+    {
+      qn::IniRewrite rewrite(ini);
+      ASSERT_EQ(rewrite.begin(), 0u);
+      tip.write(Value("new"));
+      madeBy.write(Value("me"));
+      EXPECT_EQ(qt::readFile(ini), original) << "the file itself changed before the swap";
+      if (!c.copy.empty()) qt::writeFile(rewrite.copyPath(), c.copy);
+      const unsigned long error = rewrite.commit();
+      EXPECT_EQ(error == 0, c.whole) << error;
+    }
+    EXPECT_EQ(qt::folderEntries(dir.path()), std::vector<std::string>{"Desktop.ini"});
+    if (c.whole) {
+      Reader r;
+      r.attach(tip);
+      tip.read();
+      EXPECT_EQ(r.last, Value("new"));
+    } else {
+      EXPECT_EQ(qt::readFile(ini), original);
+      EXPECT_EQ(qt::attributes(ini), attributes);
+    }
     SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
-
-  DeleteFileA(ini.c_str());
-  qn::IniFileBackup none;
-  unsigned long error = 0;
-  ASSERT_TRUE(none.take(ini, &error));
-  EXPECT_FALSE(none.existed());
-  qt::writeFile(ini, "[About]\r\nMade by=m");
-  ASSERT_TRUE(none.restore(&error)) << error;
-  EXPECT_FALSE(qt::fileExists(ini));
 }
 
-// Held open by another program without sharing: nothing can be taken, and
-// the system's reason is given.
-TEST(IniFileBackup, AFileHeldOpenCannotBeTaken) {
+// A file that was not there comes into being only whole: a copy refused at the
+// swap leaves no file and no copy behind.
+TEST(IniRewrite, AFileThatWasNotThereComesOnlyWhole) {
   qt::TempDir dir;
   const std::string ini = dir.file("Desktop.ini");
-  qt::writeFile(ini, "[a]\r\nb=c\r\n");
-  HANDLE held = CreateFileA(ini.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  qn::IniFileBackup backup;
-  unsigned long error = 0;
-  EXPECT_FALSE(backup.take(ini, &error));
-  EXPECT_EQ(error, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
-  CloseHandle(held);
+  IniKey tip(textKey(".ShellClassInfo", "InfoTip"));
+  tip.fileName = [&] { return Value(ini); };
+  for (const bool cut : {true, false}) {
+    SCOPED_TRACE(cut ? "cut" : "whole");
+    {
+      qn::IniRewrite rewrite(ini);
+      ASSERT_EQ(rewrite.begin(), 0u);
+      EXPECT_FALSE(rewrite.existed());
+      tip.write(Value("new"));
+      EXPECT_FALSE(qt::fileExists(ini));
+      if (cut) qt::writeFile(rewrite.copyPath(), "[.ShellClassInfo]\r\nInfoTip=ne");
+      EXPECT_EQ(rewrite.commit() == 0, !cut);
+    }
+    EXPECT_EQ(qt::folderEntries(dir.path()),
+              cut ? std::vector<std::string>{} : std::vector<std::string>{"Desktop.ini"});
+  }
+  EXPECT_EQ(qt::iniValue(ini, ".ShellClassInfo", "InfoTip"), "new");
+}
+
+// Within a rewrite a value the code page lacks turns a single-byte copy into
+// UTF-16 with its byte-order mark, the text it had carried over whole, and a
+// key deleted there is checked gone; the file changes only at the swap.
+TEST(IniRewrite, AValueTheCodePageLacksMakesTheCopyUnicode) {
+  qt::TempDir dir;
+  const std::string ini = dir.file("Desktop.ini");
+  qt::writeIni(ini, "[Other]\r\nA=Фото 1\r\n[.ShellClassInfo]\r\nInfoTip=было\r\nIconFile=x\r\n");
+  const std::string before = qt::readFile(ini);
+  IniKey tip(textKey(".ShellClassInfo", "InfoTip")), icon(textKey(".ShellClassInfo", "IconFile"));
+  tip.fileName = icon.fileName = [&] { return Value(ini); };
+  {
+    qn::IniRewrite rewrite(ini);
+    ASSERT_EQ(rewrite.begin(), 0u);
+    icon.remove();
+    tip.write(Value("море 📷 日本"));
+    EXPECT_EQ(qt::readFile(ini), before);
+    EXPECT_TRUE(qt::isUtf16(qt::readFile(rewrite.copyPath())));
+    ASSERT_EQ(rewrite.commit(), 0u);
+  }
+  EXPECT_TRUE(qt::isUtf16(qt::readFile(ini)));
+  EXPECT_EQ(qt::sectionLines(ini, "Other"), std::vector<std::string>{"A=Фото 1"});
+  EXPECT_EQ(qt::sectionLines(ini, ".ShellClassInfo"), std::vector<std::string>{"InfoTip=море 📷 日本"});
+  EXPECT_EQ(qt::folderEntries(dir.path()), std::vector<std::string>{"Desktop.ini"});
 }

@@ -132,40 +132,71 @@ TEST(Outcomes, OneApplyWritesAReadOnlyDesktopIniAndSuccessSaysNothing) {
   }
 }
 
-// Another program holds Desktop.ini open and shares it with no one: Apply
-// says it could not write, with the system's reason, and nothing changes.
+// Another program holds Desktop.ini open, sharing it with no one or for
+// reading only (the program can read it then, but not replace it): Apply says
+// in one message that it could not write, with the system's reason; the file
+// is byte for byte and mark for mark what it was, and no copy is left beside it.
 TEST(Outcomes, ADesktopIniHeldOpenIsLeftAsItWasAndTheUserIsTold) {
+  for (const DWORD share : {DWORD(0), DWORD(FILE_SHARE_READ)}) {
+    SCOPED_TRACE(share ? "shared for reading" : "shared with no one");
+    qt::TempDir dir;
+    const std::string folder = dir.sub("занятая");
+    const std::string ini = folder + "\\Desktop.ini";
+    qt::writeIni(ini, kOthers);
+    SetFileAttributesW(qn::wide(ini).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    const std::string before = qt::readFile(ini);
+    const DWORD attributesBefore = qt::attributes(ini);
+
+    qt::Program app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.chooseFolder(folder));
+    typeComment(app, "new comment");
+    HANDLE held = CreateFileW(qn::wide(ini).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    app.clickOn(app.button("Попрет"));
+    const std::string text = nextMessage(app);
+    EXPECT_TRUE(saysNothing(app)) << "a second message";
+    CloseHandle(held);
+    EXPECT_EQ(text.rfind("Не удалось записать настройки в Desktop.ini.\nПричина: ", 0), 0u) << text;
+    EXPECT_NE(text.find("Desktop.ini оставлен как был, папка не изменена."), std::string::npos)
+        << text;
+    EXPECT_EQ(qt::readFile(ini), before);
+    EXPECT_EQ(qt::attributes(ini), attributesBefore);
+    EXPECT_EQ(qt::folderEntries(folder), std::vector<std::string>{"Desktop.ini"});
+    EXPECT_FALSE(isSystem(folder));
+  }
+}
+
+// Desktop.ini shared with another folder through a hard link: Apply replaces
+// this folder's file only, and the other folder's file keeps its bytes.
+TEST(Outcomes, AHardLinkedDesktopIniIsReplacedInThisFolderOnly) {
   qt::TempDir dir;
-  const std::string folder = dir.sub("занятая");
-  const std::string ini = folder + "\\Desktop.ini";
-  qt::writeIni(ini, kOthers);
-  const std::string before = qt::readFile(ini);
-  const DWORD attributesBefore = qt::attributes(ini);
+  const std::string folder = dir.sub("эта"), other = dir.sub("другая");
+  const std::string ini = folder + "\\Desktop.ini", otherIni = other + "\\Desktop.ini";
+  qt::writeIni(otherIni, kOthers);
+  ASSERT_TRUE(CreateHardLinkW(qn::wide(ini).c_str(), qn::wide(otherIni).c_str(), nullptr));
+  const std::string before = qt::readFile(otherIni);
 
   qt::Program app;
   ASSERT_TRUE(app.start());
   ASSERT_TRUE(app.chooseFolder(folder));
   typeComment(app, "new comment");
-  HANDLE held = CreateFileW(qn::wide(ini).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
   app.clickOn(app.button("Попрет"));
-  const std::string text = nextMessage(app);
-  CloseHandle(held);
-  EXPECT_EQ(text.rfind("Не удалось записать настройки в Desktop.ini.\nПричина: ", 0), 0u) << text;
-  EXPECT_NE(text.find("Ничего не изменено."), std::string::npos) << text;
-  ASSERT_TRUE(app.answers());
-  EXPECT_EQ(qt::readFile(ini), before);
-  EXPECT_EQ(qt::attributes(ini), attributesBefore);
-  EXPECT_FALSE(isSystem(folder));
+  ASSERT_TRUE(qt::waitFor([&] { return isSystem(folder); }, 30000));
+  EXPECT_TRUE(saysNothing(app));
+  EXPECT_EQ(qt::iniValue(ini, ".ShellClassInfo", "InfoTip"), "new comment");
+  EXPECT_EQ(qt::sectionLines(ini, "ViewState"),
+            (std::vector<std::string>{"Mode=4", "Vid=", "FolderType=Pictures"}));
+  EXPECT_EQ(qt::readFile(otherIni), before);
 }
 
 // A disk with no room left: a file system of a few pages, filled up, holding
-// a Desktop.ini of about 4 KB whose last section is another program's. The
-// profile functions rewrite the whole file, which the disk cannot hold with a
-// long comment: afterwards the file is byte for byte what it was, or whole
-// with the new keys, and the user was told.
-TEST(Outcomes, AFullDiskLeavesDesktopIniWholeAndTheUserIsTold) {
+// a Desktop.ini of about 4 KB whose last section is another program's; then
+// the same with one page free, room for a copy of the file but not for the
+// new keys. Either way the file is afterwards byte for byte and mark for mark
+// what it was, no copy is left beside it, and the user was told in one message.
+TEST(Outcomes, AFullDiskLeavesDesktopIniAsItWasAndTheUserIsTold) {
   qt::TempDir dir;
   const std::string disk = dir.sub("disk");
   const std::string diskUnix = qt::unixPath(disk);
@@ -185,13 +216,12 @@ TEST(Outcomes, AFullDiskLeavesDesktopIniWholeAndTheUserIsTold) {
   ASSERT_TRUE(CreateDirectoryW(qn::wide(folder).c_str(), nullptr));
   const std::string ini = folder + "\\Desktop.ini";
   std::string text = "[.ShellClassInfo]\r\nInfoTip=прежний\r\n[Другая программа]\r\n";
-  std::vector<std::string> others;
-  for (int i = 0; qt::inSystemCodePage(text).size() < 4000; ++i) {
-    others.push_back("Ключ" + std::to_string(i) + "=значение другой программы " + std::to_string(i));
-    text += others.back() + "\r\n";
-  }
+  for (int i = 0; qt::inSystemCodePage(text).size() < 4000; ++i)
+    text += "Ключ" + std::to_string(i) + "=значение другой программы " + std::to_string(i) + "\r\n";
   qt::writeIni(ini, text);
+  SetFileAttributesW(qn::wide(ini).c_str(), FILE_ATTRIBUTE_HIDDEN);
   const std::string before = qt::readFile(ini);
+  const DWORD attributesBefore = qt::attributes(ini);
   ASSERT_LE(before.size(), 4096u);
   // Every page the disk has left goes to a filler file.
   HANDLE filler = CreateFileW(qn::wide(disk + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr,
@@ -206,31 +236,34 @@ TEST(Outcomes, AFullDiskLeavesDesktopIniWholeAndTheUserIsTold) {
     for (int i = 0; i < 8 && WriteFile(filler, page.data(), piece, &written, nullptr) &&
                     written == piece;
          ++i) {}
-  CloseHandle(filler);
   ASSERT_TRUE(GetDiskFreeSpaceExW(qn::wide(disk + "\\").c_str(), &room, &size, nullptr));
   ASSERT_EQ(room.QuadPart, 0u) << "the small file system still has room";
 
-  qt::Program app;
-  ASSERT_TRUE(app.start());
-  ASSERT_TRUE(app.chooseFolder(folder));
-  typeComment(app, std::string(1500, 'c'));
-  app.clickOn(app.button("Попрет"));
-  const std::string said = nextMessage(app);
-  ASSERT_TRUE(app.answers());
-  const std::string after = qt::readFile(ini);
-  EXPECT_EQ(said.rfind("Не удалось записать настройки в Desktop.ini.\nПричина: ", 0), 0u)
-      << said << "\n" << before.size() << " bytes before, " << after.size() << " after";
-  const bool asBefore = after == before;
-  const bool wholeWithTheNewKeys =
-      after.size() >= 2 && after.substr(after.size() - 2) == "\r\n" &&
-      qt::sectionLines(ini, "Другая программа") == others &&
-      qt::iniValue(ini, ".ShellClassInfo", "InfoTip") == std::string(1500, 'c') &&
-      qt::iniValue(ini, "About", "Made by") == qn::ApplyChain::signature();
-  EXPECT_TRUE(asBefore || wholeWithTheNewKeys) << after.size() << " bytes:\n" << after;
-  if (asBefore) {
-    EXPECT_NE(said.find("Desktop.ini оставлен как был"), std::string::npos) << said;
+  for (const bool onePageFree : {false, true}) {
+    SCOPED_TRACE(onePageFree ? "one page free" : "no room");
+    if (onePageFree) {
+      SetFilePointer(filler, -4096, nullptr, FILE_END);
+      ASSERT_TRUE(SetEndOfFile(filler));
+      ASSERT_TRUE(GetDiskFreeSpaceExW(qn::wide(disk + "\\").c_str(), &room, &size, nullptr));
+      ASSERT_EQ(room.QuadPart, 4096u);
+    }
+    qt::Program app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.chooseFolder(folder));
+    typeComment(app, std::string(1500, 'c'));
+    app.clickOn(app.button("Попрет"));
+    const std::string said = nextMessage(app);
+    EXPECT_TRUE(saysNothing(app)) << "a second message";
+    const std::string after = qt::readFile(ini);
+    EXPECT_EQ(said.rfind("Не удалось записать настройки в Desktop.ini.\nПричина: ", 0), 0u) << said;
+    EXPECT_NE(said.find("Desktop.ini оставлен как был, папка не изменена."), std::string::npos)
+        << said;
+    EXPECT_EQ(after, before) << before.size() << " bytes before, " << after.size() << " after";
+    EXPECT_EQ(qt::attributes(ini), attributesBefore);
+    EXPECT_EQ(qt::folderEntries(folder), std::vector<std::string>{"Desktop.ini"});
+    EXPECT_FALSE(isSystem(folder));
   }
-  EXPECT_FALSE(isSystem(folder));
+  CloseHandle(filler);
 }
 
 // Undo where the Recycle Bin cannot take Desktop.ini (Wine's trash made

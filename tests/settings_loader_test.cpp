@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "folder/settings_loader.h"
+#include "platform/wide_text.h"
 #include "support/support.h"
 
 using qn::Value;
@@ -66,6 +67,33 @@ TEST(SettingsLoader, HandsEveryValueOnInOrderAndReadsTheFileAfreshEachTime) {
       "read", "doInfoTipOpen=T:Моя папка %windir%",
   };
   EXPECT_EQ(r.choose(folder), want);
+}
+
+// A Unicode Desktop.ini (UTF-16 with its byte-order mark, as Windows writes
+// many of its own) reads as a single-byte one does, and a comment far longer
+// than a fixed 2 048-character buffer takes comes whole from either.
+TEST(SettingsLoader, AUnicodeFileAndALongCommentReadWhole) {
+  qt::TempDir dir;
+  for (const bool unicode : {false, true}) {
+    SCOPED_TRACE(unicode ? "UTF-16" : "code page");
+    const std::string folder = dir.sub(unicode ? "юникод" : "однобайтный");
+    std::string tip;
+    while (qn::wide(tip).size() < 5000) tip += unicode ? "Заметка 日本 📷 " : "Заметка ";
+    tip.resize(tip.size() - 1);
+    const std::string text = "[.ShellClassInfo]\r\nIconFile=C:\\Значки\\a.ico\r\nInfoTip=" + tip +
+                             "\r\n" + kView + "IconArea_Text=255\r\nIconArea_TextBackground=7\r\n";
+    qt::writeFile(folder + "\\Desktop.ini", unicode ? qt::utf16Ini(text) : qt::inSystemCodePage(text));
+    Recorder r;
+    std::vector<std::string> want = {
+        "doEnableApply=T:" + folder,
+        "read", "doPreview=T:", "doPicOpen=T:",
+        "read", "doIcoOpen=T:C:\\Значки\\a.ico",
+        "read", "doTextColorOpen=I:255",
+        "read", "doTextBackgroundColorOpen=T:7",
+        "read", "doInfoTipOpen=T:" + tip,
+    };
+    EXPECT_EQ(r.choose(folder), want);
+  }
 }
 
 TEST(SettingsLoader, MissingFileKeysAndOddValues) {

@@ -26,15 +26,13 @@ public:
   // stands; only the configured name is expanded.
   Var fileName;
   Var value;
-  // Raised by read with the text (text mode) or the integer (integer mode).
+  // Raised by read with the text, whole whatever its length (text mode), or
+  // the integer (integer mode).
   Event onRead;
 
   void read(const Value& v = Value());
   void write(const Value& v = Value());
   void remove(const Value& v = Value());
-
-  // The 2048-character buffer of a text read leaves at most this many characters.
-  static constexpr int kMaxText = 2047;
 
 private:
   // Empty when no file is named: the operation then touches nothing.
@@ -66,34 +64,53 @@ private:
   unsigned long error_ = 0;
 };
 
-// A profile file as it was before a run of writes, bytes and attributes, to
-// be put back when a write fails halfway: the profile functions rewrite the
-// whole file on every write, so a full disk or a failing write can leave it
-// cut short, with other programs' keys gone.
-class IniFileBackup {
+// A profile file that is never half-written. While a rewrite lives, this
+// thread's key writes and deletions aimed at its file go to a copy made beside
+// the file; commit() reads the copy back, checks every key in it, and only
+// then puts it in the file's place in one step. Whatever fails, the file stays
+// as it was, attributes too, and the copy goes when the rewrite does. A file
+// shared with another folder through a hard link is replaced under this name
+// only, as the copy takes the name.
+class IniRewrite {
 public:
-  // Reads the file; false, with the system's code, when it exists but cannot
-  // be read (held open by another program without sharing, say).
-  bool take(const std::string& path, unsigned long* error);
-  // Takes a read-only mark off, which would refuse every write.
-  bool makeWritable(unsigned long* error);
-  // Whether the file now is whole: it ends with a line break, each key it had
-  // is there with its value unless it is one of `rewritten`, and each of
-  // `rewritten` (section and key pairs) is there.
-  bool keptWhole(const std::vector<std::pair<std::string, std::string>>& rewritten) const;
-  // Puts the bytes and attributes back; removes the file when there was none.
-  bool restore(unsigned long* error) const;
+  explicit IniRewrite(std::string path);
+  ~IniRewrite();
+  IniRewrite(const IniRewrite&) = delete;
+  IniRewrite& operator=(const IniRewrite&) = delete;
+
+  // Reads the file and makes the copy: 0, or the system's code.
+  unsigned long begin();
+  // Checks the copy (it ends with a line break; each key written reads back as
+  // written, each deleted one is gone, every other key the file had keeps its
+  // value) and swaps it in: 0, or the system's code.
+  unsigned long commit();
 
   bool existed() const { return existed_; }
+  // Whether the file held the key before the rewrite.
+  bool had(const std::string& section, const std::string& key) const;
+  // The value last written to the key through the rewrite; null when none.
+  const std::string* written(const std::string& section, const std::string& key) const;
+
+  // The rewrite of this thread that `path` goes to, or null.
+  static IniRewrite* of(const std::string& path);
+  const std::string& copyPath() const { return copy_; }
+  // Makes the copy able to hold `text`: a single-byte copy becomes UTF-16
+  // with a byte-order mark when the code page lacks a character of it.
+  bool canHold(const std::string& text, unsigned long* error);
+  // A write (a value) or a deletion (none) made to the copy.
+  void noted(const std::string& section, const std::string& key, const std::string* value);
 
 private:
-  std::string path_;
-  bool existed_ = false;
+  std::string path_, copy_;
+  IniRewrite* outer_;
+  bool existed_ = false, committed_ = false, unicode_ = false;
   unsigned long attributes_ = 0;
-  std::string bytes_;
+  // "section\nkey" in lower case: the keys before, and the changes made.
+  std::map<std::string, std::string> before_;
+  std::map<std::string, std::pair<bool, std::string>> changes_;  // written?, value
 };
 
-// The keys of a profile file's bytes, "section\nkey" in lower case (the
+// The keys of a profile file's text (UTF-8), "section\nkey" in lower case (the
 // profile functions match names case-blind) with each key's first value.
 std::map<std::string, std::string> iniKeys(const std::string& bytes);
 

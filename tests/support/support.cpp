@@ -3,8 +3,10 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -94,6 +96,30 @@ void writeIni(const std::string& path, const std::string& text) {
   writeFile(path, inSystemCodePage(text));
 }
 
+std::string utf16Ini(const std::string& text) {
+  const std::wstring w = wide(text);
+  return std::string("\xFF\xFE", 2) +
+         std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
+}
+
+bool isUtf16(const std::string& bytes) {
+  return bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(wide(folder + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = utf8(fd.cFileName);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool fileExists(const std::string& path) {
   return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -102,13 +128,21 @@ DWORD attributes(const std::string& path) { return GetFileAttributesW(wide(path)
 
 std::vector<std::string> sectionLines(const std::string& iniPath, const std::string& section) {
   std::vector<std::string> lines;
-  // The file is single-byte text in the system's code page; the tests compare
-  // UTF-8, as the program keeps its texts.
+  // The file is UTF-16 after its byte-order mark, else single-byte text in the
+  // system's code page; the tests compare UTF-8, as the program keeps its texts.
   const std::string bytes = readFile(iniPath);
-  std::wstring text(bytes.size(), L'\0');
-  int n = bytes.empty() ? 0
-                        : MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), &text[0],
-                                              int(text.size()));
+  std::wstring text;
+  int n = 0;
+  if (isUtf16(bytes)) {
+    text.assign((bytes.size() - 2) / sizeof(wchar_t), L'\0');
+    if (!text.empty()) memcpy(&text[0], bytes.data() + 2, text.size() * sizeof(wchar_t));
+    n = int(text.size());
+  } else {
+    text.assign(bytes.size(), L'\0');
+    n = bytes.empty() ? 0
+                      : MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), &text[0],
+                                            int(text.size()));
+  }
   std::istringstream in(utf8(text.c_str(), n));
   std::string line;
   bool inside = false;
@@ -316,11 +350,11 @@ HWND findChild(HWND parent, const char* cls, const char* text) {
 
 std::string windowText(HWND w) {
   if (!w) return std::string();
-  wchar_t buf[4096] = {0};
   // WM_GETTEXT reads other processes' windows too; the W form whatever the
-  // code page, as UTF-8 like every text of the program.
-  SendMessageW(w, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buf));
-  return utf8(buf);
+  // code page, as UTF-8 like every text of the program, of any length.
+  std::wstring buf(size_t(SendMessageW(w, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+  const LRESULT n = SendMessageW(w, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(&buf[0]));
+  return utf8(buf.c_str(), int(n));
 }
 
 std::string className(HWND w) {

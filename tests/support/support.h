@@ -34,10 +34,16 @@ void writeFile(const std::string& path, const std::string& bytes);
 // Windows and Explorer keep such files.
 void writeIni(const std::string& path, const std::string& text);
 std::string inSystemCodePage(const std::string& text);
+// The text in UTF-16 LE after its byte-order mark, as Windows writes many of
+// its own Desktop.ini files; and whether a file's bytes are such.
+std::string utf16Ini(const std::string& text);
+bool isUtf16(const std::string& bytes);
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> folderEntries(const std::string& folder);
 bool fileExists(const std::string& path);
 DWORD attributes(const std::string& path);
-// The key=value lines of one section, in file order, as written (read in the
-// system's code page, given as UTF-8).
+// The key=value lines of one section, in file order, as written (read as
+// UTF-16 or in the system's code page, given as UTF-8).
 std::vector<std::string> sectionLines(const std::string& iniPath, const std::string& section);
 std::string iniValue(const std::string& iniPath, const std::string& section,
                      const std::string& key, const std::string& missing = "<missing>");
