@@ -203,12 +203,20 @@ void TClassChildGroupBox_4F16C40::removeTextBackground() {
   }
   // Without a file there is no colour to remove, and none is made for it.
   if (fileKind(ini) == FileKind::Missing) return;
-  IniWriteWatch watch;
-  textBackgroundKey_.remove();
-  if (watch.firstError())
-    tell("Не удалось убрать цвет фона из Desktop.ini.\nПричина: " +
-         systemReason(watch.firstError()) +
-         ".\nЦвет фона убран только в окне программы, при следующем «Попрет» он запишется пустым.");
+  // Written as Apply writes: into a copy, checked, swapped in whole.
+  unsigned long error = 0;
+  {
+    IniRewrite rewrite(ini);
+    error = rewrite.begin();
+    if (!error) {
+      IniWriteWatch watch;
+      textBackgroundKey_.remove();
+      error = watch.firstError() ? watch.firstError() : rewrite.commit();
+    }
+  }
+  if (error)
+    tell("Не удалось убрать цвет фона из Desktop.ini.\nПричина: " + systemReason(error) +
+         ".\nDesktop.ini оставлен как был; цвет фона убран только в окне программы.");
 }
 
 void TClassChildGroupBox_4F16C40::showIcon(const Value& path) {
