@@ -12,6 +12,7 @@
 #include "bench_util.h"
 #include "folder/editors/hiMultiElementEx_4ED7E2C.h"
 #include "platform/system/command_runner.h"
+#include "platform/wide_text.h"
 #include "support/support.h"
 
 int main() {
@@ -70,8 +71,8 @@ int main() {
     printf("apply: %d rounds; whole Apply chain median %.1f ms, \"Attrib +s\" alone median %.1f ms\n",
            rounds, c, a);
     printf("apply: ratio %.3f (target <= 1.10)%s\n", c / a, c / a <= 1.10 ? "" : "  MISSED");
-    SetFileAttributesA(qn::desktopIniOf(folder).c_str(), FILE_ATTRIBUTE_NORMAL);
-    SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+    SetFileAttributesW(qn::wide(qn::desktopIniOf(folder)).c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(qn::wide(folder).c_str(), FILE_ATTRIBUTE_DIRECTORY);
   }
   OleUninitialize();
   return failures;

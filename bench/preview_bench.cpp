@@ -8,6 +8,7 @@
 #include "bench_util.h"
 
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +22,7 @@
 
 #include "app/hiMainForm_4F21E3C.h"
 #include "fuzz/picture_samples.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -58,8 +60,8 @@ std::vector<uint8_t> pcxPhoto(int width, int height) {
 // any preview of it has to do.
 std::vector<uint8_t> readAll(const std::string& path) {
   std::vector<uint8_t> bytes;
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE f = CreateFileW(qn::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (f == INVALID_HANDLE_VALUE) std::exit(1);
   bytes.resize(GetFileSize(f, nullptr));
   DWORD got = 0;
@@ -147,7 +149,7 @@ int measure(const std::string& picture, const std::string& report) {
   const PROCESS_MEMORY_COUNTERS before = memory();
   window.form.doPreview(qn::Value(picture));
   const PROCESS_MEMORY_COUNTERS after = memory();
-  FILE* f = std::fopen(report.c_str(), "w");
+  FILE* f = _wfopen(qn::wide(report).c_str(), L"w");
   if (!f) return 1;
   std::fprintf(f, "%zu %lld %zu %zu\n", size_t(after.PeakWorkingSetSize - before.WorkingSetSize),
                (long long)after.PagefileUsage - (long long)before.PagefileUsage,
@@ -162,24 +164,25 @@ struct Growth {
 
 // Runs this program again to show the picture once in a fresh process.
 Growth peakGrowth(const std::string& picture, const std::string& folder) {
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::string report = folder + "\\memory.txt";
-  std::string command = "\"" + std::string(self) + "\" --memory \"" + picture + "\" \"" + report + "\"";
-  STARTUPINFOA si{};
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --memory \"" + qn::wide(picture) +
+                         L"\" \"" + qn::wide(report) + L"\"";
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
   WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  FILE* f = std::fopen(report.c_str(), "r");
+  FILE* f = _wfopen(qn::wide(report).c_str(), L"r");
   if (!f) return {};
   size_t peak = 0, peakBefore = 0, before = 0;
   long long kept = 0;
   const bool read = std::fscanf(f, "%zu %lld %zu %zu", &peak, &kept, &peakBefore, &before) == 4;
   std::fclose(f);
-  DeleteFileA(report.c_str());
+  DeleteFileW(qn::wide(report).c_str());
   if (!read) return {};
   if (peakBefore > before + (1 << 20))
     std::printf("  (the child's working set had peaked %.1f MiB above its start before measuring)\n",
@@ -188,7 +191,7 @@ Growth peakGrowth(const std::string& picture, const std::string& folder) {
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = _wfopen(qn::wide(path).c_str(), L"wb");
   if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::exit(1);
   std::fclose(f);
 }
@@ -222,7 +225,7 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
     window.show(path);  // also warms the file cache and the code
     if (!window.showsPicture()) {
       std::printf("  doPreview showed no picture of it: not measured\n");
-      DeleteFileA(path.c_str());
+      DeleteFileW(qn::wide(path).c_str());
       return;
     }
     bare();
@@ -268,7 +271,7 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
                 picture / kMiB, g.peak / kMiB, g.peak / picture, g.kept / kMiB);
   }
   std::fflush(stdout);
-  DeleteFileA(path.c_str());
+  DeleteFileW(qn::wide(path).c_str());
 }
 
 std::vector<uint8_t> jpegOf(int width, int height, qn::samples::JpegKind kind) {
@@ -278,13 +281,18 @@ std::vector<uint8_t> jpegOf(int width, int height, qn::samples::JpegKind kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--memory") return measure(argv[2], argv[3]);
+  // The paths as given: the narrow arguments would lose what the system's
+  // code page lacks.
+  if (argc == 4 && std::string(argv[1]) == "--memory") {
+    wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    return wargv && argc == 4 ? measure(qn::utf8(wargv[2]), qn::utf8(wargv[3])) : 1;
+  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
 
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string folder = std::string(temp) + "quillane-bench";
-  CreateDirectoryA(folder.c_str(), nullptr);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::string folder = qn::utf8(temp) + "quillane-bench";
+  CreateDirectoryW(qn::wide(folder).c_str(), nullptr);
   const std::string small = folder + "\\small.jpg";
   writeFile(small, qn::samples::jpeg(64, 48, scenery(64, 48)));
 
@@ -304,7 +312,7 @@ int main(int argc, char** argv) {
   const std::string only = argc > 2 ? argv[2] : "";
   for (const Case& c : cases)
     if (std::string(c.name).find(only) != std::string::npos) compare(c, folder, small, runs);
-  DeleteFileA(small.c_str());
-  RemoveDirectoryA(folder.c_str());
+  DeleteFileW(qn::wide(small).c_str());
+  RemoveDirectoryW(qn::wide(folder).c_str());
   return 0;
 }

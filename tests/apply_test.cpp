@@ -148,8 +148,10 @@ TEST(Apply, AReadOnlyFileTakesTheKeysAtTheFirstApply) {
   p.folder = dir.sub("read-only");
   qt::writeFile(p.ini(),
                 "[.ShellClassInfo]\r\nConfirmFileOp=0\r\nInfoTip=old\r\n[ViewState]\r\nMode=4\r\n");
-  ASSERT_TRUE(SetFileAttributesA(p.ini().c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
-  HANDLE probe = CreateFileA(p.ini().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_TRUE(
+      SetFileAttributesW(qn::wide(p.ini()).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
+  HANDLE probe =
+      CreateFileW(qn::wide(p.ini()).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
   ASSERT_EQ(probe, INVALID_HANDLE_VALUE)
       << "a read-only file opened for writing: Wine runs with root's power over files";

@@ -316,9 +316,8 @@ TEST(CodePage, DesktopIniIsWrittenInTheSystemCodePage) {
   ASSERT_TRUE(qt::waitFor([&] { return qt::windowText(comment) == here->text; }));
 
   // One screenshot per code page, with a folder, a picture and a comment shown.
-  if (const char* shots = std::getenv("QN_SHOTS")) {
-    std::string folderOfShots = shots;
-    if (!folderOfShots.empty() && folderOfShots[0] == '/') {
+  if (std::string folderOfShots = qt::environment("QN_SHOTS"); !folderOfShots.empty()) {
+    if (folderOfShots[0] == '/') {
       for (char& ch : folderOfShots)
         if (ch == '/') ch = '\\';
       folderOfShots = "Z:" + folderOfShots;

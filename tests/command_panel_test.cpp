@@ -53,17 +53,16 @@ struct Running {
 TEST(CommandPanel, TheFourButtonsAsTheProgramShowsThem) {
   // The program starts in a folder of C:, where "\Desktop.ini" is a file that
   // an Undo without a chosen folder must not touch.
-  char cwd[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, cwd);
+  const std::string cwd = qt::currentFolder();
   qt::TempDir start;
-  ASSERT_TRUE(SetCurrentDirectoryA(start.path().c_str()));
+  ASSERT_TRUE(qt::setCurrentFolder(start.path()));
   const std::string victim = start.path().substr(0, 3) + "Desktop.ini";
   const bool existed = qt::fileExists(victim);
   if (!existed) qt::writeFile(victim, "[x]\r\nk=v\r\n");
   const std::string bytes = qt::readFile(victim);
   Running app;
   bool started = app.start();
-  SetCurrentDirectoryA(cwd);
+  qt::setCurrentFolder(cwd);
   ASSERT_TRUE(started);
   HWND panel = panelOf(app.main);
   ASSERT_TRUE(panel);

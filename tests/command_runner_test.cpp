@@ -49,9 +49,8 @@ TEST(CommandRunner, AnEmptyCommandLineStartsNothing) {
   // The runner is given a program file, which Windows would start even with an
   // empty command line; the marker shows whether it ran.
   qt::TempDir dir;
-  char previous[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, previous);
-  SetCurrentDirectoryA(dir.path().c_str());
+  const std::string previous = qt::currentFolder();
+  ASSERT_TRUE(qt::setCurrentFolder(dir.path()));
   const std::string planted = dir.file("planted.txt");
   CommandRunner runner(qn::CommandRunnerSettings{qt::testTool("qn_marker.exe")});
   Output out;
@@ -61,7 +60,7 @@ TEST(CommandRunner, AnEmptyCommandLineStartsNothing) {
   const bool startedByEmpty = qt::fileExists(planted);
   // The same runner with a command line does start the program.
   runner.run(Value("qn_marker"));
-  SetCurrentDirectoryA(previous);
+  qt::setCurrentFolder(previous);
   EXPECT_FALSE(startedByEmpty);
   EXPECT_EQ(out.count, 1);
   EXPECT_TRUE(qt::fileExists(planted));
@@ -128,15 +127,14 @@ TEST(CommandRunner, AHiddenFoldersCommandNamesItsHiddenMarkBeforeTheSystemMark) 
 TEST(CommandRunner, APlantedAttribInTheCurrentFolderIsNotRun) {
   qt::TempDir dir;
   std::string planted = dir.sub("planted");
-  ASSERT_TRUE(CopyFileA(qt::testTool("qn_marker.exe").c_str(), (planted + "\\attrib.exe").c_str(),
-                        FALSE));
-  char previous[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, previous);
-  SetCurrentDirectoryA(planted.c_str());
+  ASSERT_TRUE(CopyFileW(qn::wide(qt::testTool("qn_marker.exe")).c_str(),
+                        qn::wide(planted + "\\attrib.exe").c_str(), FALSE));
+  const std::string previous = qt::currentFolder();
+  ASSERT_TRUE(qt::setCurrentFolder(planted));
   std::string target = dir.sub("target");
   CommandRunner runner(qn::attribRunner());
   runner.run(Value(qn::systemAttributeCommand("+s", target)));
-  SetCurrentDirectoryA(previous);
+  qt::setCurrentFolder(previous);
   EXPECT_FALSE(qt::fileExists(planted + "\\planted.txt"));
   EXPECT_TRUE(qt::attributes(target) & FILE_ATTRIBUTE_SYSTEM);
 }

@@ -77,15 +77,14 @@ TEST(IconEditor, HoldsWhatItIsGivenAndWritesItWithTheIndex) {
 
 TEST(IconEditor, WritesNothingWithoutADesktopIni) {
   qt::TempDir dir;
-  std::string cwd(MAX_PATH, '\0');
-  cwd.resize(GetCurrentDirectoryA(MAX_PATH, &cwd[0]));
-  SetCurrentDirectoryA(dir.path().c_str());
+  const std::string cwd = qt::currentFolder();
+  ASSERT_TRUE(qt::setCurrentFolder(dir.path()));
   TClassMultiElementEx_4EEA6BC icon(nullptr);
   icon.onIcoOpen(Value("x.ico"));
   icon.DoIco();  // data point unlinked
   icon.iniIco = [] { return Value(""); };
   icon.DoIco();  // nothing chosen yet
-  SetCurrentDirectoryA(cwd.c_str());
+  qt::setCurrentFolder(cwd);
   EXPECT_FALSE(qt::fileExists(dir.file("Desktop.ini")));
   EXPECT_FALSE(qt::fileExists(dir.file("desktop.ini")));
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/system/ini_key.h"
+#include "platform/wide_text.h"
 #include "support/support.h"
 
 using qn::IniKey;
@@ -165,12 +166,11 @@ TEST(IniKey, ValuesOfAnyLengthAreReadWhole) {
 TEST(IniKey, EmptyFileNameTouchesNothing) {
   // With no folder chosen the file name is empty: reads give their defaults and
   // writes and deletes reach no file, not even one in the program's folder.
-  char exe[MAX_PATH];
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string folder(exe);
+  wchar_t exe[MAX_PATH];
+  std::string folder = qn::utf8(exe, int(GetModuleFileNameW(nullptr, exe, MAX_PATH)));
   folder.resize(folder.rfind('\\'));
   WIN32_FILE_ATTRIBUTE_DATA before{}, after{};
-  GetFileAttributesExA(folder.c_str(), GetFileExInfoStandard, &before);
+  ASSERT_TRUE(GetFileAttributesExW(qn::wide(folder).c_str(), GetFileExInfoStandard, &before));
 
   IniKey k(textKey("S", "K"));
   k.fileName = [] { return Value(""); };
@@ -188,7 +188,7 @@ TEST(IniKey, EmptyFileNameTouchesNothing) {
   EXPECT_EQ(ri.last, Value(0));
   EXPECT_FALSE(qt::fileExists(folder + "\\S"));
   EXPECT_FALSE(qt::fileExists(folder + "\\K"));
-  GetFileAttributesExA(folder.c_str(), GetFileExInfoStandard, &after);
+  GetFileAttributesExW(qn::wide(folder).c_str(), GetFileExInfoStandard, &after);
   EXPECT_EQ(CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0);
 }
 
@@ -225,7 +225,7 @@ TEST(IniKey, ConfiguredFileNamesAreExpanded) {
   k.write(Value("v"));
   std::string expanded = f.temp + name;
   EXPECT_EQ(qt::iniValue(expanded, "S", "K"), "v");
-  DeleteFileA(expanded.c_str());
+  DeleteFileW(qn::wide(expanded).c_str());
 }
 
 TEST(IniKey, DriveRootGivesDoubledBackslash) {
@@ -300,7 +300,8 @@ TEST(IniRewrite, SwapsInOnlyAWholeCopy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     qt::writeFile(ini, original);
-    ASSERT_TRUE(SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(
+        SetFileAttributesW(qn::wide(ini).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     const DWORD attributes = qt::attributes(ini);
     ASSERT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
     {
@@ -323,7 +324,7 @@ TEST(IniRewrite, SwapsInOnlyAWholeCopy) {
       EXPECT_EQ(qt::readFile(ini), original);
       EXPECT_EQ(qt::attributes(ini), attributes);
     }
-    SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(qn::wide(ini).c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 }
 

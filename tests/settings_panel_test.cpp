@@ -127,10 +127,7 @@ TEST_F(Panel, ControlsStandWhereTheTableSaysWithTheirTextsFontsAndHints) {
   // The drive box starts on the program's own drive.
   char own[MAX_PATH] = {0};
   GetModuleFileNameA(nullptr, own, MAX_PATH);
-  char label[MAX_PATH + 1] = {0};
-  GetVolumeInformationA((std::string(own, 2) + "\\").c_str(), label, sizeof label, nullptr,
-                        nullptr, nullptr, nullptr, 0);
-  const std::string ownDrive = driveItemText(own[0], label);
+  const std::string ownDrive = driveItemText(own[0], qt::volumeLabel(own[0]));
   const Case cases[] = {
       {10, 40, 90, 40, "Button", "ПАПКА >>", 8, true, false, "Выбор папки для работы"},
       {110, 40, 225, 20, "Edit", kNothing, 8, false, false, nullptr},
@@ -445,11 +442,10 @@ TEST_F(Panel, DecliningTheWarningSaysWhenTheKeyCannotBeRemoved) {
 
 TEST_F(Panel, DecliningBeforeAnyFolderChangesNoFile) {
   qt::TempDir dir;
-  std::string cwd(MAX_PATH, '\0');
-  cwd.resize(GetCurrentDirectoryA(MAX_PATH, &cwd[0]));
-  SetCurrentDirectoryA(dir.path().c_str());
-  char exe[MAX_PATH];
-  std::string own(exe, GetModuleFileNameA(nullptr, exe, MAX_PATH));
+  const std::string cwd = qt::currentFolder();
+  ASSERT_TRUE(qt::setCurrentFolder(dir.path()));
+  wchar_t exe[MAX_PATH];
+  std::string own = qn::utf8(exe, int(GetModuleFileNameW(nullptr, exe, MAX_PATH)));
   own = own.substr(0, own.rfind('\\'));
   bool before = qt::fileExists(own + "\\Desktop.ini");
   bool rootBefore = qt::fileExists("C:\\Desktop.ini");
@@ -458,7 +454,7 @@ TEST_F(Panel, DecliningBeforeAnyFolderChangesNoFile) {
     robot.then(qt::pressButton(IDCANCEL));
     press(10, 175);
   }
-  SetCurrentDirectoryA(cwd.c_str());
+  qt::setCurrentFolder(cwd);
   EXPECT_FALSE(qt::fileExists(dir.file("Desktop.ini")));
   EXPECT_EQ(qt::fileExists(own + "\\Desktop.ini"), before);
   EXPECT_EQ(qt::fileExists("C:\\Desktop.ini"), rootBefore);

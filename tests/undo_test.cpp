@@ -110,10 +110,9 @@ TEST(Undo, TwiceAndOnANeverCustomisedFolderTheCommandStillRuns) {
 TEST(Undo, WithoutAChosenFolderNothingAnywhereChanges) {
   // Formed from an empty folder path, the texts would name "\Desktop.ini" on
   // the current drive and run the command on "": prepare exactly that victim.
-  char cwd[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, cwd);
+  const std::string cwd = qt::currentFolder();
   qt::TempDir dir;
-  ASSERT_TRUE(SetCurrentDirectoryA(dir.path().c_str()));
+  ASSERT_TRUE(qt::setCurrentFolder(dir.path()));
   std::string root = dir.path().substr(0, 3);  // "C:\"
   std::string victim = root + "Desktop.ini";
   bool existed = qt::fileExists(victim);
@@ -133,7 +132,7 @@ TEST(Undo, WithoutAChosenFolderNothingAnywhereChanges) {
 
   qt::dropAllFromTrash(victim);
   if (!existed) DeleteFileA(victim.c_str());
-  SetCurrentDirectoryA(cwd);
+  qt::setCurrentFolder(cwd);
 }
 
 TEST(Undo, AFolderEndingInABlankIsRefusedAndItsNamesakeKeepsItsFile) {

@@ -11,6 +11,7 @@
 #include "drives/virtual_drive_manager.h"
 #include "platform/controls/forms.h"
 #include "platform/system/dialogs.h"
+#include "platform/wide_text.h"
 #include "support/hints.h"
 #include "support/support.h"
 #include "support/wine_drives.h"
@@ -89,7 +90,7 @@ TEST_F(Drives, DeleteRemovesAMappingOntoAFolderEvenAGoneOneAndSaysWhyOthersStay)
   qn::createVirtualDrive("K:", kept);
   qn::createVirtualDrive("Q:", gone);
   ASSERT_NE(qt::dosTarget("Q:"), "");
-  RemoveDirectoryA(gone.c_str());
+  RemoveDirectoryW(qn::wide(gone).c_str());
   std::string cTarget = qt::dosTarget("C:");
   ASSERT_EQ(cTarget.rfind("\\Device\\", 0), 0u) << cTarget;
 
@@ -173,10 +174,7 @@ TEST_F(DriveBox, ListsEveryDriveWithItsLabelAndStartsOnTheProgramsDrive) {
   DWORD mask = GetLogicalDrives();
   for (int i = 0; i < 26; ++i) {
     if (!(mask & (1u << i))) continue;
-    char root[] = {char('A' + i), ':', '\\', 0};
-    char label[MAX_PATH + 1] = {0};
-    GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0);
-    want.push_back(qn::driveItemText(root[0], label));
+    want.push_back(qn::driveItemText(char('A' + i), qt::volumeLabel(char('A' + i))));
   }
   EXPECT_EQ(items(), want);
   char own = programDrive();
@@ -369,7 +367,7 @@ TEST_F(DriveRow, ChoosingADriveAsksAndYesRemovesExactlyItsMapping) {
   qn::createVirtualDrive("X:", kept);
   qn::createVirtualDrive("K:", removed);
   qn::createVirtualDrive("Q:", gone);
-  RemoveDirectoryA(gone.c_str());
+  RemoveDirectoryW(qn::wide(gone).c_str());
   qt::announceDeviceChange(true, 'X');
   std::string cTarget = qt::dosTarget("C:");
 

@@ -1,12 +1,14 @@
 // The endurance run of the real program: many cycles of choosing a folder,
 // changing every setting with the picture previewed, Apply, deleting the
 // drive it made, Undo and the about window shown and hidden, all through its
-// windows. After every hundred cycles the process's handles, GDI and USER
-// objects, private bytes and heap blocks are sampled (a small watcher loaded
-// into the program reads its heaps); from the second hundred on they must not
-// grow beyond what Wine keeps of the same system calls made alone, and the
-// heap of the program's own code must not grow at all. Every folder's files
-// are checked after each cycle. Run by tools/endurance.sh, not by ctest.
+// windows. Every hundred cycles (QN_SAMPLE_EVERY) the process's handles, GDI
+// and USER objects, private bytes and heap blocks are sampled (a small watcher
+// loaded into the program reads its heaps); from the second sample on they
+// must not grow beyond what Wine keeps of the same system calls made alone
+// over as many cycles, and the heap of the program's own code must not grow
+// at all. Every folder's files are checked after each cycle.
+// tools/endurance.sh runs the long form (QN_CYCLES, 300 by default); the
+// suite runs a short one that still reaches one growth check.
 #undef _WIN32_WINNT
 #define _WIN32_WINNT 0x0601
 #define PSAPI_VERSION 1
@@ -29,6 +31,7 @@
 #include "folder/editors/hiMultiElementEx_4ED7E2C.h"
 #include "platform/system/dialogs.h"
 #include "platform/system/file_remover.h"
+#include "platform/wide_text.h"
 #include "support/pictures.h"
 #include "support/program.h"
 #include "support/recycle_bin.h"
@@ -56,14 +59,15 @@ public:
       if (h) CloseHandle(h);
   }
   bool attach(DWORD pid) {
-    const std::string dll = qt::testTool("qn_heap_watch.dll");
+    const std::wstring dll = qn::wide(qt::testTool("qn_heap_watch.dll"));
+    const size_t bytes = (dll.size() + 1) * sizeof(wchar_t);
     HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_VM_OPERATION | PROCESS_VM_WRITE |
                                      PROCESS_QUERY_INFORMATION, FALSE, pid);
     if (!process) return false;
-    void* path = VirtualAllocEx(process, nullptr, dll.size() + 1, MEM_COMMIT, PAGE_READWRITE);
+    void* path = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
     const auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
-    HANDLE thread = path && WriteProcessMemory(process, path, dll.c_str(), dll.size() + 1, nullptr)
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryW")));
+    HANDLE thread = path && WriteProcessMemory(process, path, dll.c_str(), bytes, nullptr)
                         ? CreateRemoteThread(process, nullptr, 0, load, path, 0, nullptr)
                         : nullptr;
     DWORD loaded = 0;
@@ -165,19 +169,12 @@ Sample sample(HANDLE process, DWORD pid, int cycles, DWORD startTick) {
   return s;
 }
 
-// The names of what a folder holds, sorted, hidden files included.
-Lines listing(const std::string& folder) {
-  Lines names;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string n = fd.cFileName;
-    if (n != "." && n != "..") names.push_back(n);
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
-  std::sort(names.begin(), names.end());
-  return names;
+// What the program shows when a step of its did not end: a message's title
+// and text (the reason, when a step failed).
+std::string shownBy(DWORD pid) {
+  HWND d = qt::findProcessWindow(pid, nullptr, "#32770");
+  if (!d) return "no dialog of the program shows";
+  return "the program shows \"" + qt::windowText(d) + "\": " + qt::windowText(GetDlgItem(d, 0xFFFF));
 }
 
 // What Wine keeps of the system calls a cycle makes, seen in this process
@@ -242,15 +239,15 @@ std::vector<Call> winePartOfACycle(const std::string& folder, const std::string&
           messageBox(MB_YESNO, IDYES), recycle};
 }
 
-Yardstick keptByWine(const std::vector<Call>& cycle) {
+Yardstick keptByWine(const std::vector<Call>& cycle, int cycles) {
   // The program's manifest, taken from the program itself.
-  const std::string exe = qt::quillaneExe();
-  ACTCTXA ac{};
+  const std::wstring exe = qn::wide(qt::quillaneExe());
+  ACTCTXW ac{};
   ac.cbSize = sizeof ac;
   ac.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
   ac.lpSource = exe.c_str();
-  ac.lpResourceName = MAKEINTRESOURCEA(1);
-  HANDLE context = CreateActCtxA(&ac);
+  ac.lpResourceName = MAKEINTRESOURCEW(1);
+  HANDLE context = CreateActCtxW(&ac);
   ULONG_PTR cookie = 0;
   if (context == INVALID_HANDLE_VALUE || !ActivateActCtx(context, &cookie)) {
     ADD_FAILURE() << "the program's manifest could not be activated";
@@ -265,8 +262,8 @@ Yardstick keptByWine(const std::vector<Call>& cycle) {
   const Sample before = sample(self, pid, 0, 0);
   const double heapBefore = qn_heap_watch::allHeapsBusyBytes();
   // Memory is read in whole pages, so the figure a cycle is only as fine as
-  // a page over this many cycles.
-  const int cycles = 100;
+  // a page over this many cycles: as many as the program's samples lie apart,
+  // and at least twelve, so that a page more or less moves it little.
   for (int i = 0; i < cycles; ++i) once();
   const Sample after = sample(self, pid, 0, 0);
   const double heapAfter = qn_heap_watch::allHeapsBusyBytes();
@@ -277,20 +274,27 @@ Yardstick keptByWine(const std::vector<Call>& cycle) {
                    (heapAfter - heapBefore) / cycles};
 }
 
-int cyclesWanted() {
-  const char* c = getenv("QN_CYCLES");
+int wanted(const char* name, int otherwise) {
+  const char* c = getenv(name);
   int n = c ? atoi(c) : 0;
-  return n > 0 ? n : 300;
+  return n > 0 ? n : otherwise;
 }
 }  // namespace
 
 TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
-  const int cycles = cyclesWanted();
+  const int cycles = wanted("QN_CYCLES", 300);
+  // A multiple of the four folders and two pictures, so that every sample
+  // is taken with the same choices made.
+  const int every = wanted("QN_SAMPLE_EVERY", 100);
+  ASSERT_EQ(every % 4, 0) << "QN_SAMPLE_EVERY";
+  // The first samples are the warm-up; growth is read from the second on,
+  // so a run must reach a third.
+  ASSERT_GE(cycles, 3 * every) << "too few cycles to compare two samples";
   qt::TempDir dir("qn-endurance");
   const std::string keep = "фото.txt";
   std::vector<std::string> folders;
-  // Four folders and two of each file: every hundredth cycle chooses the
-  // same, so the program holds the same texts at each sample.
+  // Four folders and two of each file: every sample follows the same choice,
+  // so the program holds the same texts at each sample.
   for (const char* name : {"первая", "вторая папка", "третья", "четвёртая"}) {
     folders.push_back(dir.sub(name));
     qt::writeFile(folders.back() + "\\" + keep, name);
@@ -305,7 +309,8 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
   qt::removeAllMappings("Q:");
 
   const Yardstick wine =
-      keptByWine(winePartOfACycle(folders[0], pictures[0], art + "\\scratch.ini"));
+      keptByWine(winePartOfACycle(folders[0], pictures[0], art + "\\scratch.ini"),
+                 std::max(every, 12));
   printf("Wine's part of a cycle, alone: %.2f handles and %.0f private bytes kept a cycle "
          "(%.0f bytes of heap blocks)\n", wine.handles, wine.bytes, wine.heap);
   fflush(stdout);
@@ -349,7 +354,8 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
 
     // Apply: the file, the system mark, the drive.
     app.clickOn(apply);
-    ASSERT_TRUE(qt::waitFor([&] { return qt::dosTarget("Q:") == "\\??\\" + folder; }, 30000));
+    ASSERT_TRUE(qt::waitFor([&] { return qt::dosTarget("Q:") == "\\??\\" + folder; }, 30000))
+        << shownBy(app.pid());
     ASSERT_TRUE(app.answers());
     EXPECT_TRUE(qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM);
     EXPECT_EQ(qt::attributes(ini) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_HIDDEN));
@@ -374,10 +380,10 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
 
     // Undo: the folder holds exactly what it held before, its file in the bin.
     app.clickOn(undo);
-    ASSERT_TRUE(qt::waitFor([&] { return !qt::fileExists(ini); }, 30000));
+    ASSERT_TRUE(qt::waitFor([&] { return !qt::fileExists(ini); }, 30000)) << shownBy(app.pid());
     ASSERT_TRUE(app.answers());
     EXPECT_FALSE(qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM);
-    EXPECT_EQ(listing(folder), Lines{keep});
+    EXPECT_EQ(qt::folderEntries(folder), Lines{keep});
     std::vector<qt::TrashEntry> trashed = qt::trashEntriesOf(ini);
     ASSERT_EQ(trashed.size(), 1u);
     EXPECT_EQ(qt::readFile(trashed[0].file), applied);
@@ -393,7 +399,7 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
     app.clickOn(qt::findChild(aboutWindow, "Button", "Ok"));
     ASSERT_TRUE(qt::waitFor([&] { return !IsWindowVisible(aboutWindow); }));
 
-    if (i % 100 == 0 || i == cycles) {
+    if (i % every == 0 || i == cycles) {
       samples.push_back(sample(process, app.pid(), i, startTick));
       Sample& s = samples.back();
       s.heaps = heaps.read();
@@ -406,18 +412,19 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
     }
   }
   for (const std::string& f : folders) {
-    EXPECT_EQ(listing(f), Lines{keep});
+    EXPECT_EQ(qt::folderEntries(f), Lines{keep});
     EXPECT_EQ(qt::readFile(f + "\\" + keep), f.substr(f.find_last_of('\\') + 1));
   }
 
-  // From the second hundred on nothing grows beyond what Wine itself keeps
+  // From the second sample on nothing grows beyond what Wine itself keeps
   // of the same calls (nothing at all where it keeps nothing). The heap of the
   // C runtime, which holds every allocation of the program's own code, must
   // not grow by a byte between samples of the same choices. Private bytes
   // move in pages, and Wine's part measured alone varied by three pages over
   // a hundred cycles from run to run: four pages are allowed for that.
   const double pageNoise = 4 * 4096.0;
-  auto base = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.cycles >= 200; });
+  auto base = std::find_if(samples.begin(), samples.end(),
+                           [&](const Sample& s) { return s.cycles >= 2 * every; });
   for (auto k = base; k != samples.end(); ++k) {
     const double cycles = k->cycles - base->cycles;
     const double handlesBeyond = double(k->handles) - base->handles - cycles * wine.handles;
@@ -431,7 +438,7 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
            bytesBeyond, heap, heap - cycles * wine.heap, ownHeap);
     EXPECT_LE(handlesBeyond, 0.5) << "after " << k->cycles;
     EXPECT_LE(bytesBeyond, pageNoise) << "after " << k->cycles;
-    if (k->cycles % 100 == 0) {
+    if (k->cycles % every == 0) {
       EXPECT_LE(ownHeap, 0.0) << "after " << k->cycles;
     }
     EXPECT_GT(k->heaps.runtimeHeap, 0.0) << "the heap watcher answered nothing";

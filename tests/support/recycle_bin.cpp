@@ -18,20 +18,13 @@ std::string unixToWindows(const std::string& unix) {
   std::replace(p.begin(), p.end(), '/', '\\');
   return p;
 }
-
-std::string env(const char* name) {
-  char buf[1024] = {0};
-  DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
-  return n && n < sizeof buf ? std::string(buf, n) : std::string();
-}
-
 }  // namespace
 
 // Wine's trash: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash.
 std::string trashFolder() {
-  std::string data = env("XDG_DATA_HOME");
+  std::string data = environment("XDG_DATA_HOME");
   if (!data.empty() && data[0] == '/') return unixToWindows(data) + "\\Trash";
-  std::string home = env("WINEHOMEDIR");  // "\??\Z:\home\user"
+  std::string home = environment("WINEHOMEDIR");  // "\??\Z:\home\user"
   if (home.rfind("\\??\\", 0) == 0) home = home.substr(4);
   return home + "\\.local\\share\\Trash";
 }

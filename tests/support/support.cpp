@@ -62,6 +62,16 @@ void removeTree(const std::string& path) {
   RemoveDirectoryW(wide(path).c_str());
 }
 
+std::string currentFolder() {
+  wchar_t buf[MAX_PATH + 1];
+  const DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buf);
+  return n && n <= MAX_PATH ? utf8(buf, int(n)) : std::string();
+}
+
+bool setCurrentFolder(const std::string& path) {
+  return SetCurrentDirectoryW(wide(path).c_str()) != FALSE;
+}
+
 std::string readFile(const std::string& path) {
   HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
@@ -125,6 +135,14 @@ bool fileExists(const std::string& path) {
 }
 
 DWORD attributes(const std::string& path) { return GetFileAttributesW(wide(path).c_str()); }
+
+std::string volumeLabel(char letter) {
+  const wchar_t root[] = {wchar_t(letter), L':', L'\\', 0};
+  wchar_t label[MAX_PATH + 1] = {0};
+  if (!GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0))
+    return std::string();
+  return utf8(label);
+}
 
 std::vector<std::string> sectionLines(const std::string& iniPath, const std::string& section) {
   std::vector<std::string> lines;
@@ -534,9 +552,18 @@ std::string ownFolder() {
 }
 }  // namespace
 
+std::string environment(const char* name) {
+  const std::wstring w = wide(name);
+  const DWORD n = GetEnvironmentVariableW(w.c_str(), nullptr, 0);
+  if (!n) return std::string();
+  std::wstring value(n, L'\0');
+  value.resize(GetEnvironmentVariableW(w.c_str(), &value[0], n));
+  return utf8(value);
+}
+
 std::string quillaneExe() {
-  const char* e = getenv("QN_EXE");
-  return e ? toWindowsPath(e) : ownFolder() + "\\..\\quillane.exe";
+  const std::string e = environment("QN_EXE");
+  return !e.empty() ? toWindowsPath(e) : ownFolder() + "\\..\\quillane.exe";
 }
 
 HWND startQuillane(Process& p, const std::string& args) {
@@ -550,8 +577,8 @@ HWND startQuillane(Process& p, const std::string& args) {
 }
 
 std::string testTool(const char* name) {
-  const char* d = getenv("QN_TESTBIN");
-  return d ? toWindowsPath(std::string(d) + "/" + name) : ownFolder() + "\\" + name;
+  const std::string d = environment("QN_TESTBIN");
+  return !d.empty() ? toWindowsPath(d + "/" + name) : ownFolder() + "\\" + name;
 }
 
 }  // namespace qt
@@ -571,25 +598,31 @@ std::string commandKey(const char* scheme) {
   return std::string("Software\\Classes\\") + scheme + "\\shell\\open\\command";
 }
 
+// The command holds paths: the W forms keep them whole.
 bool readDefault(const std::string& key, std::string* value) {
-  char buf[2048];
+  wchar_t buf[2048];
   DWORD size = sizeof buf, type = 0;
   HKEY k = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  bool ok = RegQueryValueExA(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) ==
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+    return false;
+  bool ok = RegQueryValueExW(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) ==
                 ERROR_SUCCESS && type == REG_SZ;
   RegCloseKey(k);
-  if (ok) value->assign(buf, strnlen(buf, size));
+  if (ok) {
+    const std::wstring w(buf, size / sizeof(wchar_t));
+    *value = utf8(w.substr(0, w.find(L'\0')));
+  }
   return ok;
 }
 
 void writeDefault(const std::string& key, const std::string& value) {
   HKEY k = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                      nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &k, nullptr) != ERROR_SUCCESS)
     return;
-  RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 DWORD(value.size() + 1));
+  const std::wstring w = wide(value);
+  RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(w.c_str()),
+                 DWORD((w.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(k);
 }
 }  // namespace
@@ -611,7 +644,7 @@ AddressRecorder::~AddressRecorder() {
 std::string AddressRecorder::next(int timeoutMs) {
   if (!waitFor([&] { return fileExists(file_); }, timeoutMs)) return std::string();
   std::string got = readFile(file_);
-  DeleteFileA(file_.c_str());
+  DeleteFileW(wide(file_).c_str());
   return got;
 }
 

@@ -26,6 +26,9 @@ private:
   std::string path_;
 };
 void removeTree(const std::string& path);
+// The process's current folder, and setting it (false when it cannot be).
+std::string currentFolder();
+bool setCurrentFolder(const std::string& path);
 
 // File helpers.
 std::string readFile(const std::string& path);
@@ -42,6 +45,8 @@ bool isUtf16(const std::string& bytes);
 std::vector<std::string> folderEntries(const std::string& folder);
 bool fileExists(const std::string& path);
 DWORD attributes(const std::string& path);
+// The label of a drive's volume ("" when it has none or cannot be read).
+std::string volumeLabel(char letter);
 // The key=value lines of one section, in file order, as written (read as
 // UTF-16 or in the system's code page, given as UTF-8).
 std::vector<std::string> sectionLines(const std::string& iniPath, const std::string& section);
@@ -130,6 +135,9 @@ struct Process {
 bool startProcess(Process& p, const std::string& commandLine);
 // The top-level window of a process with the given text.
 HWND findProcessWindow(DWORD pid, const char* text, const char* className = nullptr);
+// A variable of this process's environment as UTF-8, like every path here;
+// empty when unset. (getenv gives it in the system's code page.)
+std::string environment(const char* name);
 std::string quillaneExe();   // the program under test, as a Windows path
 // Starts the program under test and waits for its main window ("Quillane
 // v1.0"); nullptr when it did not show.

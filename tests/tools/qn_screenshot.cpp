@@ -2,15 +2,20 @@
 // of it as a 24-bit BMP file, then asks it to close.
 //   qn_screenshot "window text" out.bmp
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <vector>
 
-int main(int argc, char** argv) {
-  if (argc < 3) return 2;
+int main() {
+  // The arguments as given: the narrow ones would lose what the system's code
+  // page lacks of the picture's path.
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv || argc < 3) return 2;
   HWND w = nullptr;
   for (int i = 0; i < 600 && !w; ++i) {
-    w = FindWindowA(nullptr, argv[1]);
+    w = FindWindowW(nullptr, argv[1]);
     if (!w) Sleep(100);
   }
   if (!w) return 1;
@@ -37,7 +42,7 @@ int main(int argc, char** argv) {
   fh.bfType = 0x4D42;
   fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
   fh.bfSize = fh.bfOffBits + stride * height;
-  FILE* f = std::fopen(argv[2], "wb");
+  FILE* f = _wfopen(argv[2], L"wb");
   if (f) {
     std::fwrite(&fh, sizeof fh, 1, f);
     std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f);
