@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/system/dialogs.h"
+#include "platform/system/file_names.h"
 #include "platform/wide_text.h"
 
 namespace qn {
@@ -12,6 +14,9 @@ bool isExistingFolder(const std::string& path) {
 }
 
 unsigned long createVirtualDrive(const std::string& letter, const std::string& folder) {
+  // A name Windows would read otherwise ("Фото.\2024" as "Фото\2024") would
+  // map the drive onto another folder.
+  if (pathNameFault(folder).kind != PathNameFault::None) return ERROR_BAD_PATHNAME;
   if (!isExistingFolder(folder)) {
     DWORD e = GetLastError();
     return e ? e : ERROR_DIRECTORY;
@@ -33,14 +38,21 @@ std::string folderOfTarget(const std::string& target) {
   return target.size() > 4 ? target.substr(4) : std::string();
 }
 
-void deleteVirtualDrive(const std::string& letter) {
-  wchar_t buf[MAX_PATH + 8] = {0};
-  if (!QueryDosDeviceW(wide(letter).c_str(), buf, MAX_PATH + 8)) return;
-  std::string folder = folderOfTarget(utf8(buf));  // the first string of the list
-  if (!isExistingFolder(folder)) return;
-  // Removes exactly this mapping and leaves any other of the letter.
-  DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, wide(letter).c_str(),
-                   wide(folder).c_str());
+std::string deleteVirtualDrive(const std::string& letter) {
+  const std::wstring name = wide(letter);
+  wchar_t target[MAX_PATH + 8] = {0};  // the first string of the list is the mapping
+  DWORD error = 0;
+  if (!QueryDosDeviceW(name.c_str(), target, MAX_PATH + 8))
+    error = GetLastError();
+  // A folder's mapping leads into the DOS names; a disk's straight to its device.
+  else if (wcsncmp(target, L"\\??\\", 4) != 0)
+    return "это не виртуальный диск, а диск или устройство Windows";
+  // The target as Windows keeps it, compared as it stands: exactly this
+  // mapping goes, also when its folder is gone.
+  else if (!DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
+                             name.c_str(), target))
+    error = GetLastError();
+  return error ? systemReason(error) : std::string();
 }
 
 }  // namespace qn

@@ -8,15 +8,17 @@ namespace qn {
 // GetFileAttributesA succeeds and names a directory.
 bool isExistingFolder(const std::string& path);
 
-// Maps the letter ("Q:") onto the folder, only when the folder exists and the
-// letter is free (or already this folder's). 0 when the folder is the drive
+// Maps the letter ("Q:") onto the folder, only when the folder exists, Windows
+// would read its path as written, and the letter is free (or already this
+// folder's). 0 when the folder is the drive
 // now, else the system's code of what stood in the way.
 unsigned long createVirtualDrive(const std::string& letter, const std::string& folder);
 
-// Removes the letter's mapping when it is one made by createVirtualDrive onto a
-// folder that still exists; a real disk, an unmapped letter and a mapping whose
-// folder is gone are left alone.
-void deleteVirtualDrive(const std::string& letter);
+// Removes the letter's mapping when it leads to a folder (as one made by
+// createVirtualDrive, or by subst, does), whether the folder still exists or
+// not. Empty when it is gone; else why it stays, in words: a real disk, an
+// unmapped letter, a refusal of Windows.
+std::string deleteVirtualDrive(const std::string& letter);
 
 // The folder of a DOS device target as QueryDosDeviceA gives it: the target
 // without the four characters ("\??\") put in front of DOS paths.

@@ -60,7 +60,11 @@ void VirtualDriveManager::askToDelete(const Value& drive) {
   question.text = "Хотите удалить виртуальный диск " + driveToDelete_;
   question.caption = deletionCaption_;
   question.flags = MB_YESNO;  // no icon
-  if (messageBox(question) == IDYES) deleteVirtualDrive(currentDrive().toText());
+  if (messageBox(question) != IDYES) return;
+  const std::string chosen = currentDrive().toText();
+  const std::string reason = deleteVirtualDrive(chosen);
+  if (!reason.empty())
+    warn(owner_, "Не удалось удалить диск " + chosen + ".\nПричина: " + reason + ".\nНичего не изменено.");
 }
 
 }  // namespace qn

@@ -62,6 +62,9 @@ public:
 private:
   // The background button: a warning first, then the dialog or the clearing.
   void askTextBackground();
+  // Takes the colour behind the names out of the chosen folder's Desktop.ini,
+  // with Apply's refusals, and says so when the file would not change.
+  void removeTextBackground();
   // The icon preview shows the icon file the icon editor reported.
   void showIcon(const Value& path);
 

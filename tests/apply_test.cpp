@@ -413,7 +413,11 @@ TEST(Apply, AFolderEndingInABlankOrADotIsRefusedAndItsNamesakeUntouched) {
     robot.then(qt::recordAndPress(nullptr, &text, IDOK));
     p.chain.doApply();
     ASSERT_TRUE(robot.done());
-    EXPECT_EQ(text.rfind("Имя этой папки кончается пробелом или точкой.", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("В пути к этой папке имя «Фото" + std::string(ending) +
+                             "» кончается пробелом или точкой.",
+                         0),
+              0u)
+        << text;
     EXPECT_NE(text.find("Ничего не изменено."), std::string::npos) << text;
     EXPECT_FALSE(qt::fileExists(namesake + "\\Desktop.ini"));
     EXPECT_FALSE(isSystem(namesake));

@@ -1,6 +1,8 @@
 // The command runner: hidden commands, their output, and the attribute commands.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "folder/editors/hiMultiElementEx_4ED7E2C.h"
 #include "platform/system/command_runner.h"
 #include "platform/wide_text.h"
@@ -64,9 +66,16 @@ TEST(CommandRunner, AnEmptyCommandLineStartsNothing) {
   EXPECT_TRUE(qt::fileExists(planted));
 }
 
-TEST(CommandRunner, AttribCommandsSetAndClearTheSystemAttribute) {
+// Names attrib must take as they stand: blanks, the characters a command
+// interpreter or attrib's own parsing could take for something else, and
+// letters of any script. The folder itself gets the mark and loses it, and no
+// other folder appears.
+TEST(CommandRunner, AttribCommandsSetAndClearTheSystemAttributeOfAnyName) {
   qt::TempDir dir;
-  const char* names[] = {"plain", "with blanks", "Папка с фото"};
+  const char* names[] = {"plain",  "with blanks", "Папка с фото", " leading blank",
+                         "a,b",    "a;b",         "a=b",          "100%",
+                         "%PATH%", "a^b",         "a&b",          "it's",
+                         "все ,;=%^&' вместе", "写真 📷"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     std::string folder = dir.sub(name);
@@ -75,6 +84,43 @@ TEST(CommandRunner, AttribCommandsSetAndClearTheSystemAttribute) {
     EXPECT_TRUE(qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM);
     runner.run(Value(qn::systemAttributeCommand("-s", folder)));
     EXPECT_FALSE(qt::attributes(folder) & FILE_ATTRIBUTE_SYSTEM);
+  }
+  size_t count = 0;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(qn::wide(dir.path() + "\\*").c_str(), &fd);
+  for (BOOL more = h != INVALID_HANDLE_VALUE; more; more = FindNextFileW(h, &fd))
+    count += fd.cFileName[0] != L'.';
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  EXPECT_EQ(count, std::size(names));
+}
+
+// A hidden folder: Windows' attrib changes none of its marks unless the
+// command names the hidden mark too, and Wine's keeps only the last mark, so
+// the command is "Attrib +h +s" (and "+h -s"): the folder stays hidden and
+// gets (and loses) the system mark. A folder that is not hidden is not made so.
+TEST(CommandRunner, AHiddenFoldersCommandNamesItsHiddenMarkBeforeTheSystemMark) {
+  qt::TempDir dir;
+  const std::string hidden = dir.sub("скрытая папка"), shown = dir.sub("видимая папка");
+  ASSERT_TRUE(SetFileAttributesW(qn::wide(hidden).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  CommandRunner runner(qn::attribRunner());
+  struct Step {
+    std::string folder;
+    const char* sign;
+    std::string command;
+    DWORD marks;  // hidden and system, afterwards
+  };
+  const Step steps[] = {
+      {hidden, "+s", "Attrib +h +s \"" + hidden + "\"", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+      {hidden, "-s", "Attrib +h -s \"" + hidden + "\"", FILE_ATTRIBUTE_HIDDEN},
+      {shown, "+s", "Attrib +s \"" + shown + "\"", FILE_ATTRIBUTE_SYSTEM},
+      {shown, "-s", "Attrib -s \"" + shown + "\"", 0},
+  };
+  for (const Step& s : steps) {
+    const std::string command = qn::systemAttributeCommand(s.sign, s.folder);
+    EXPECT_EQ(command, s.command);
+    EXPECT_TRUE(runner.run(Value(command)).succeeded()) << command;
+    EXPECT_EQ(qt::attributes(s.folder) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), s.marks)
+        << command;
   }
 }
 

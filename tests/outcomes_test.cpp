@@ -267,8 +267,8 @@ TEST(Outcomes, AFullDiskLeavesDesktopIniAsItWasAndTheUserIsTold) {
 }
 
 // Undo where the Recycle Bin cannot take Desktop.ini (Wine's trash made
-// immutable): the file stays in the folder, byte for byte, and the user was
-// told or asked.
+// immutable): the file stays in the folder, byte for byte, the mark comes off,
+// and one message says both.
 TEST(Outcomes, UndoWhereTheRecycleBinCannotTakeTheFileKeepsItAndSaysSo) {
   const std::string trash = qt::unixPath(qt::trashFolder());
   ASSERT_FALSE(trash.empty());
@@ -302,6 +302,12 @@ TEST(Outcomes, UndoWhereTheRecycleBinCannotTakeTheFileKeepsItAndSaysSo) {
   const std::vector<std::string> said = messagesUpTo(app, kept, IDNO);
   ASSERT_FALSE(said.empty()) << "nobody was told";
   EXPECT_NE(said.back().find(kept), std::string::npos) << said.back();
+  // One message, which also says that the mark is off: before, the shell's
+  // question was all there was, or the mark went unmentioned.
+  EXPECT_NE(said.back().find("\nПапка больше не отмечена как системная."), std::string::npos)
+      << said.back();
+  EXPECT_LE(said.size(), 2u) << said.front();  // the shell's question at most before it
+  EXPECT_TRUE(saysNothing(app));
   ASSERT_TRUE(app.answers());
   EXPECT_FALSE(isSystem(folder));
   EXPECT_EQ(qt::readFile(ini), before);

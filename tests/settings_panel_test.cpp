@@ -401,6 +401,45 @@ TEST_F(Panel, DecliningTheWarningRemovesTheKeyAtOnce) {
   EXPECT_TRUE(shows(control(110, 175), 30, 10, kWhite));
 }
 
+// The removal is watched as Apply's writes are: with Desktop.ini held open by
+// another program, one message says it failed and why; the file keeps its
+// bytes. Without a Desktop.ini none is made.
+TEST_F(Panel, DecliningTheWarningSaysWhenTheKeyCannotBeRemoved) {
+  qt::TempDir dir;
+  const std::string folder = dir.sub("занята"), ini = folder + "\\Desktop.ini";
+  qt::writeIni(ini, "[{BE098140-A513-11D0-A3A4-00C04FD706EC}]\r\nIconArea_TextBackground=255\r\n");
+  const std::string before = qt::readFile(ini);
+  chooseFolder(folder);
+  ASSERT_EQ(panel->FolderPath(), Value(folder));
+  HANDLE held = CreateFileW(qn::wide(ini).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::string text = "<none>";
+  {
+    qt::Robot robot;
+    robot.then(qt::pressButton(IDCANCEL));
+    robot.then(qt::recordAndPress(nullptr, &text, IDOK));
+    press(10, 175);
+  }
+  CloseHandle(held);
+  EXPECT_EQ(text.rfind("Не удалось убрать цвет фона из Desktop.ini.\nПричина: ", 0), 0u) << text;
+  EXPECT_EQ(qt::readFile(ini), before);
+  EXPECT_TRUE(shows(control(110, 175), 30, 10, kWhite));
+
+  const std::string bare = dir.sub("без файла");
+  chooseFolder(bare);
+  ASSERT_EQ(panel->FolderPath(), Value(bare));
+  text = "<none>";
+  {
+    qt::Robot robot;
+    robot.then(qt::pressButton(IDCANCEL));
+    robot.then(qt::recordAndPress(nullptr, &text, IDOK));
+    press(10, 175);
+  }
+  EXPECT_EQ(text, "<none>");
+  EXPECT_FALSE(qt::fileExists(bare + "\\Desktop.ini"));
+}
+
 TEST_F(Panel, DecliningBeforeAnyFolderChangesNoFile) {
   qt::TempDir dir;
   const std::string cwd = qt::currentFolder();

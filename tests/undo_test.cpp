@@ -6,6 +6,8 @@
 
 #include "platform/wide_text.h"
 #include "folder/undo_chain.h"
+#include "platform/system/dialogs.h"
+#include "platform/system/file_remover.h"
 #include "support/recycle_bin.h"
 #include "support/shell_watch.h"
 #include "support/support.h"
@@ -34,6 +36,17 @@ struct Undo {
   std::string folder;
   qn::UndoChain chain{nullptr, [this] { return Value(folder); }};
 };
+
+// Undo on the folder; the text of the message it shows, "<none>" without one.
+std::string undoSays(const std::string& folder) {
+  std::string text = "<none>";
+  qt::Robot robot;
+  robot.then(qt::recordAndPress(nullptr, &text, IDOK));
+  Undo undo;
+  undo.folder = folder;
+  undo.chain.run();
+  return text;
+}
 }  // namespace
 
 TEST(Undo, CustomisedFolderLosesItsMarkAndItsFileGoesToTheRecycleBin) {
@@ -128,18 +141,54 @@ TEST(Undo, AFolderEndingInABlankIsRefusedAndItsNamesakeKeepsItsFile) {
   customise(namesake, kCustomised);
   const std::string trailing = namesake + " ";
   ASSERT_TRUE(CreateDirectoryW(qn::wide("\\\\?\\" + trailing).c_str(), nullptr));
-  std::string text;
-  {
-    qt::Robot robot;
-    robot.then(qt::recordAndPress(nullptr, &text, IDOK));
-    Undo undo;
-    undo.folder = trailing;
-    undo.chain.run();
-    ASSERT_TRUE(robot.done());
-  }
-  EXPECT_EQ(text.rfind("Имя этой папки кончается пробелом или точкой.", 0), 0u) << text;
+  const std::string text = undoSays(trailing);
+  EXPECT_EQ(text.rfind("В пути к этой папке имя «Фото » кончается пробелом или точкой.", 0), 0u)
+      << text;
   EXPECT_TRUE(isSystem(namesake));
   EXPECT_EQ(qt::readFile(namesake + "\\Desktop.ini"), qt::inSystemCodePage(kCustomised));
   EXPECT_TRUE(qt::trashEntriesOf(namesake + "\\Desktop.ini").empty());
   RemoveDirectoryW(qn::wide("\\\\?\\" + trailing).c_str());
+}
+
+// The folder was renamed after it was chosen: Undo says the folder is gone and
+// changes nothing, neither the folder under its new name nor anything else.
+TEST(Undo, AFolderGoneSinceItWasChosenIsSaidAndNothingChanges) {
+  qt::TempDir dir;
+  const std::string folder = dir.sub("до переименования");
+  customise(folder, kCustomised);
+  const std::string renamed = dir.path() + "\\после переименования";
+  ASSERT_TRUE(MoveFileW(qn::wide(folder).c_str(), qn::wide(renamed).c_str()));
+  const DWORD parentBefore = qt::attributes(dir.path());
+  const std::string text = undoSays(folder);
+  EXPECT_EQ(text.rfind("Выбранной папки больше нет", 0), 0u) << text;
+  EXPECT_NE(text.find("\nПричина: "), std::string::npos) << text;
+  EXPECT_NE(text.find("Ничего не изменено."), std::string::npos) << text;
+  EXPECT_TRUE(isSystem(renamed));
+  EXPECT_EQ(qt::readFile(renamed + "\\Desktop.ini"), qt::inSystemCodePage(kCustomised));
+  EXPECT_TRUE(qt::trashEntriesOf(renamed + "\\Desktop.ini").empty());
+  EXPECT_TRUE(qt::trashEntriesOf(folder + "\\Desktop.ini").empty());
+  EXPECT_EQ(qt::attributes(dir.path()), parentBefore);
+}
+
+// The shell's own codes are no system codes: as system codes 0x78 and 0x7C
+// would read "not supported" and "bad name syntax".
+TEST(Undo, TheShellsOwnCodesHaveWordsOfTheirOwnAndOtherCodesAreTheSystems) {
+  struct Case {
+    unsigned long code;
+    const char* words;
+  };
+  const Case own[] = {
+      {0x78, "нет доступа к файлу"},
+      {0x7C, "путь к файлу неверен"},
+      {0x86, "файл лежит на компакт-диске, только для чтения"},
+      {0x402, "неизвестная ошибка при обращении к файлу"},
+      {0x73, "ошибка оболочки Windows"},
+  };
+  for (const Case& c : own) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(qn::fileOperationReason(c.code), c.words);
+    EXPECT_NE(qn::fileOperationReason(c.code), qn::systemReason(c.code));
+  }
+  for (const unsigned long code : {5ul, 32ul, 0x89ul})
+    EXPECT_EQ(qn::fileOperationReason(code), qn::systemReason(code)) << code;
 }

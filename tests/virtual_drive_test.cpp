@@ -10,6 +10,7 @@
 #include "drives/virtual_drive.h"
 #include "drives/virtual_drive_manager.h"
 #include "platform/controls/forms.h"
+#include "platform/system/dialogs.h"
 #include "platform/wide_text.h"
 #include "support/hints.h"
 #include "support/support.h"
@@ -51,6 +52,9 @@ TEST_F(Drives, CreateMapsAnExistingFolderOnly) {
       {"Q:", dir.path() + "\\missing", false},
       {"X:", file, false},
       {"X:", "", false},
+      // Windows would read these as another folder (the one above), or a device.
+      {"X:", folder + ".", false},
+      {"X:", dir.path() + "\\CON\\sub", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -77,7 +81,10 @@ TEST_F(Drives, ALetterInUseIsNotTakenOver) {
   EXPECT_EQ(qt::dosTarget("Q:"), "");
 }
 
-TEST_F(Drives, DeleteRemovesOnlyAMappingOntoAFolderThatStillExists) {
+// A mapping onto a folder goes, also when the folder is gone (it could never
+// be removed otherwise); a real disk and an unmapped letter stay, and why is
+// said.
+TEST_F(Drives, DeleteRemovesAMappingOntoAFolderEvenAGoneOneAndSaysWhyOthersStay) {
   std::string kept = dir.sub("kept");
   std::string gone = dir.sub("gone");
   qn::createVirtualDrive("K:", kept);
@@ -87,13 +94,15 @@ TEST_F(Drives, DeleteRemovesOnlyAMappingOntoAFolderThatStillExists) {
   std::string cTarget = qt::dosTarget("C:");
   ASSERT_EQ(cTarget.rfind("\\Device\\", 0), 0u) << cTarget;
 
-  qn::deleteVirtualDrive("K:");
-  qn::deleteVirtualDrive("Q:");  // its folder is gone: left alone
-  qn::deleteVirtualDrive("C:");  // a real disk: left alone
-  qn::deleteVirtualDrive("X:");  // nothing mapped: nothing happens
+  EXPECT_EQ(qn::deleteVirtualDrive("K:"), "");
+  EXPECT_EQ(qn::deleteVirtualDrive("Q:"), "");
+  // A real disk: left alone, its device named.
+  EXPECT_EQ(qn::deleteVirtualDrive("C:"), "это не виртуальный диск, а диск или устройство Windows");
+  // Nothing mapped: the system's reason.
+  EXPECT_EQ(qn::deleteVirtualDrive("X:"), qn::systemReason(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(qt::dosTarget("K:"), "");
   EXPECT_FALSE(listed('K'));
-  EXPECT_EQ(qt::dosTarget("Q:"), "\\??\\" + gone);
+  EXPECT_EQ(qt::dosTarget("Q:"), "");
   EXPECT_EQ(qt::dosTarget("C:"), cTarget);
   EXPECT_TRUE(qt::fileExists("C:\\windows"));
   EXPECT_EQ(qt::dosTarget("X:"), "");
@@ -379,21 +388,33 @@ TEST_F(DriveRow, ChoosingADriveAsksAndYesRemovesExactlyItsMapping) {
   struct Case {
     char letter;
     std::string before, after;
+    std::string said;  // the message after Yes; none when the drive went
   };
   const Case cases[] = {
-      {'k', "\\??\\" + removed, ""},            // Yes removes it
-      {'c', cTarget, cTarget},                  // a real disk is left alone
-      {'q', "\\??\\" + gone, "\\??\\" + gone},  // its folder is gone: left alone
+      {'k', "\\??\\" + removed, "", ""},  // Yes removes it
+      {'q', "\\??\\" + gone, "", ""},     // its folder is gone: removed all the same
+      // A real disk is left alone, and the user told why.
+      {'c', cTarget, cTarget,
+       "Не удалось удалить диск C:.\nПричина: это не виртуальный диск, а диск или устройство "
+       "Windows.\nНичего не изменено."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letter);
     const char letter[] = {char(c.letter & ~0x20), ':', 0};
     ASSERT_EQ(qt::dosTarget(letter), c.before);
-    robot.then(answer(&q, IDYES));
+    Question message;
+    qt::Robot each;  // its steps go with it: the second waits in vain when no message shows
+    each.then(answer(&q, IDYES));
+    each.then(answer(&message, IDOK));
     type(drives, c.letter);
-    ASSERT_TRUE(robot.done());
     EXPECT_EQ(q.caption, std::string("Delet virtual drive ") + letter);
     EXPECT_EQ(qt::dosTarget(letter), c.after);
+    EXPECT_EQ(message.text, c.said);
+    if (!c.said.empty()) {
+      EXPECT_TRUE(each.done());
+      EXPECT_EQ(message.caption, "Quillane v1.0");
+      EXPECT_EQ(message.owner, owner->hwnd());
+    }
   }
   EXPECT_EQ(qt::dosTarget("X:"), "\\??\\" + kept);
 }

@@ -6,8 +6,11 @@
 # check reads), or <dll>.i686.txt and <dll>.x86_64.txt, one per program. A name missing from its DLL's list, or only on Server 2003,
 # fails; so does a GetProcAddress call of the program's own outside
 # platform/system_library.h, or a lookup whose DLL and name are not two plain
-# string literals, since neither could be checked.
+# string literals, since neither could be checked. A name newer than XP passes
+# only when tools/late-lookups.txt names it: looked up on purpose, with a way
+# on without it.
 set -euo pipefail
+late=$(dirname "$0")/late-lookups.txt
 lists=$1
 src=${2:-$(cd "$(dirname "$0")/.." && pwd)}
 dirs=(app drives folder platform)
@@ -37,6 +40,8 @@ while IFS= read -r call; do
     if [ "$missing" = 1 ]; then
       echo "NO LIST  $dll.dll $name"
       bad=1
+    elif [ "$found" = 0 ] && grep -qE "^$dll $name( |\$)" "$late"; then
+      echo "later    $dll.dll $name (looked up on purpose, see $(basename "$late"))"
     elif [ "$found" = 0 ]; then
       echo "NOT ON XP $dll.dll $name"
       bad=1

@@ -3,21 +3,27 @@
 #include <shlobj.h>
 
 #include "platform/system/dialogs.h"
+#include "platform/system/file_kind.h"
+#include "platform/system/file_names.h"
 #include "platform/wide_text.h"
 
 namespace qn {
 
 namespace {
-bool isDeviceName(std::wstring name) {
-  // "con.txt" names the console as well as "con" does.
-  name = name.substr(0, name.find(L'.'));
-  while (!name.empty() && name.back() == L' ') name.pop_back();
-  for (wchar_t& c : name)
-    if (c >= L'a' && c <= L'z') c = wchar_t(c - L'a' + L'A');
-  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
-    if (name == device) return true;
-  return name.size() == 4 && (name.compare(0, 3, L"COM") == 0 || name.compare(0, 3, L"LPT") == 0) &&
-         name[3] >= L'1' && name[3] <= L'9';
+// A Desktop.ini that is no plain file of the folder is left alone: a
+// directory would go to the Recycle Bin with all it holds, and through a link
+// every change would land in its target, outside the folder.
+std::string desktopIniRefusal(const std::string& folder) {
+  switch (fileKind(desktopIniOf(folder))) {
+    case FileKind::Directory:
+      return "Desktop.ini в этой папке — не файл, а папка, поэтому настроить эту папку нельзя.";
+    case FileKind::Link:
+      return "Desktop.ini в этой папке — ссылка на другое место (символическая ссылка, точка "
+             "соединения или подключения), и изменения попали бы туда, поэтому настроить эту "
+             "папку нельзя.";
+    default:
+      return std::string();
+  }
 }
 }  // namespace
 
@@ -26,27 +32,39 @@ std::string folderRefusal(const std::string& folder) {
   if (path.empty()) return std::string();
   if (path.back() == L'\\' || path.back() == L'/')
     return "Корень диска настроить нельзя, выберите папку на нём.";
-  const size_t slash = path.find_last_of(L"\\/");
-  const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  if (name.back() == L' ' || name.back() == L'.')
-    return "Имя этой папки кончается пробелом или точкой. Команды Windows отбрасывают их и "
-           "попали бы в другую папку, поэтому настроить её нельзя.";
-  if (isDeviceName(name))
-    return "Имя этой папки совпадает с именем устройства Windows (как CON или NUL), и команды "
-           "Windows обратились бы к устройству, поэтому настроить её нельзя.";
+  const PathNameFault fault = pathNameFault(folder);
+  if (fault.kind == PathNameFault::EndsInBlankOrDot)
+    return "В пути к этой папке имя «" + fault.name +
+           "» кончается пробелом или точкой. Команды Windows отбрасывают их и попали бы в другую "
+           "папку, поэтому настроить её нельзя.";
+  if (fault.kind == PathNameFault::DeviceName)
+    return "В пути к этой папке имя «" + fault.name +
+           "» совпадает с именем устройства Windows (как CON или NUL), и команды Windows "
+           "обратились бы к устройству, поэтому настроить её нельзя.";
   if (wide(desktopIniOf(folder)).size() >= MAX_PATH)
     return "Путь к этой папке слишком длинный: Windows не сможет записать её Desktop.ini (путь "
            "к нему длиннее " + std::to_string(MAX_PATH - 1) + " знаков).";
-  return std::string();
+  return desktopIniRefusal(folder);
 }
 
 std::string desktopIniOf(const std::string& folder) { return folder + "\\Desktop.ini"; }
 
 std::string systemAttributeCommand(const std::string& sign, const std::string& folder) {
-  return "Attrib " + sign + " \"" + folder + "\"";
+  const DWORD a = GetFileAttributesW(wide(folder).c_str());
+  const bool hidden = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN);
+  std::string command = hidden ? "Attrib +h " : "Attrib ";
+  command += sign;
+  command += " \"";
+  command += folder;
+  command += '"';
+  return command;
 }
 
 TClassMultiElementEx_4ED7E2C::TClassMultiElementEx_4ED7E2C(HWND owner) : owner_(owner) {}
+
+Value TClassMultiElementEx_4ED7E2C::WayFolderSys() const {
+  return Value(folder_.empty() ? std::string() : systemAttributeCommand("+s", folder_));
+}
 
 void TClassMultiElementEx_4ED7E2C::Folder(const Value&) {
   FolderBrowseSettings s;
@@ -56,7 +74,6 @@ void TClassMultiElementEx_4ED7E2C::Folder(const Value&) {
   std::string path = browseForFolder(s);
   if (path.empty()) return;  // cancelled, or no file-system path
   folder_ = path;
-  systemCommand_ = systemAttributeCommand("+s", folder_);
   desktopIni_ = desktopIniOf(folder_);
   EventFolder(Value(folder_));
 }

@@ -20,7 +20,8 @@ public:
   Event EventFolder;
   // vars: empty until the first choice
   Value WayDesktop_ini() const { return Value(desktopIni_); }
-  Value WayFolderSys() const { return Value(systemCommand_); }
+  // Formed when read, so that it names the folder's hidden mark as it is then.
+  Value WayFolderSys() const;
   Value WayFolder() const { return Value(folder_); }
 
   static constexpr UINT kBrowseFlags =
@@ -28,11 +29,15 @@ public:
 
 private:
   HWND owner_;
-  std::string folder_, systemCommand_, desktopIni_;
+  std::string folder_, desktopIni_;
 };
 
 // The texts derived from a folder path.
 std::string desktopIniOf(const std::string& folder);
+// "Attrib <sign> "<folder>"". A hidden folder gets "+h " before the sign:
+// Windows' attrib changes no mark of a hidden folder unless the command names
+// the hidden mark too, and Wine's keeps only the last mark of a command, so
+// the system mark comes last.
 std::string systemAttributeCommand(const std::string& sign, const std::string& folder);
 
 // Why the program must not act on a folder, as the first line of the message
@@ -40,8 +45,9 @@ std::string systemAttributeCommand(const std::string& sign, const std::string& f
 // attribute command or the profile functions elsewhere for: a drive root
 // (its quoted command line ends in \", which ends no quote), a last name
 // ending in a blank or a dot (dropped, so the namesake without them is
-// reached), a device name such as CON or NUL, and a Desktop.ini path longer
-// than the profile functions take.
+// reached) anywhere in its path, a device name such as CON or NUL anywhere in
+// its path, a Desktop.ini path longer than the profile functions take, and a
+// Desktop.ini that is a directory or a link.
 std::string folderRefusal(const std::string& folder);
 
 }  // namespace qn

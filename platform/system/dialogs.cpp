@@ -31,6 +31,10 @@ int messageBox(const MessageBoxSettings& s) {
   return MessageBoxW(s.owner, uiText(s.text).c_str(), uiText(s.caption).c_str(), s.flags);
 }
 
+void warn(HWND owner, const std::string& text) {
+  messageBox({.owner = owner, .text = text, .caption = "Quillane v1.0", .flags = MB_OK | MB_ICONWARNING});
+}
+
 std::string systemReason(DWORD code) {
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |

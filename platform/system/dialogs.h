@@ -23,6 +23,9 @@ struct MessageBoxSettings {
   UINT flags = MB_OK;
 };
 int messageBox(const MessageBoxSettings& s);
+// How the program reports what did not take effect: one warning under the
+// main window's title, OK only.
+void warn(HWND owner, const std::string& text);
 
 // The system's own words for an error code, in the user's language, without
 // the line break Windows ends them with; the code itself when it has none.

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "platform/points.h"
 
 namespace qn {
@@ -22,5 +24,11 @@ public:
 private:
   FileRemoverSettings settings_;
 };
+
+// Why the shell's file operation failed, in words: its own codes (0x71 to
+// 0x88, 0xB7, 0x402, 0x10000) come from before Win32 and mean something else
+// as system codes, so they have words of their own here; any other code is
+// the system's.
+std::string fileOperationReason(unsigned long code);
 
 }  // namespace qn
