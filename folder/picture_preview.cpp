@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/pictures/bmp_decode.h"
 #include "platform/pictures/file_source_win.h"
 #include "platform/pictures/ico_decode.h"
 #include "platform/pictures/jpeg_decode.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/pictures/bmp_decode.h"
+#include "platform/pictures/byte_source.h"
 #include "platform/handles.h"
 
 namespace qn {

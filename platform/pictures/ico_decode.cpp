@@ -203,13 +203,21 @@ bool readIconBitmap(ByteSource& file, const ChosenIcon& chosen, std::vector<uint
   return file.read(chosen.offset, bitmap.data(), size_t(std::min(chosen.size, chosen.bitmapSize)));
 }
 
-bool decodeIco(ByteSource& file, PixelTarget& out) {
+namespace {
+
+bool decode(ByteSource& file, PixelTarget& out) {
   ChosenIcon chosen;
   if (!chosenIconImage(file, chosen)) return false;
   if (chosen.png) return drawPngIconImage(file, chosen, out);
   std::vector<uint8_t> bitmap;
   return readIconBitmap(file, chosen, bitmap) && drawIconImage(bitmap, out);
 }
+
+}  // namespace
+
+// Guarded as the other decoders are, so an allocation failure while drawing
+// (not only while reading the image) means no picture.
+bool decodeIco(ByteSource& file, PixelTarget& out) { return decodeGuarded(decode, file, out); }
 
 bool decodeIco(const uint8_t* data, size_t size, PixelTarget& out) {
   MemorySource source(data, size);

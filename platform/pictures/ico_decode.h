@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pictures/bmp_decode.h"
+#include "platform/pictures/byte_source.h"
 #include "platform/pictures/pixels.h"
 
 namespace qn {

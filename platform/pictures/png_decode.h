@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pictures/bmp_decode.h"
+#include "platform/pictures/byte_source.h"
 
 namespace qn {
 
