@@ -21,6 +21,15 @@ unsigned long createVirtualDrive(const std::string& letter, const std::string& f
     DWORD e = GetLastError();
     return e ? e : ERROR_DIRECTORY;
   }
+  if (const unsigned long taken = driveLetterTaken(letter, folder)) return taken;
+  wchar_t buf[MAX_PATH + 8] = {0};
+  if (QueryDosDeviceW(wide(letter).c_str(), buf, MAX_PATH + 8)) return 0;  // already this folder
+  // An ordinary path as target: Windows puts its DOS prefix in front itself.
+  if (!DefineDosDeviceW(0, wide(letter).c_str(), wide(folder).c_str())) return GetLastError();
+  return 0;
+}
+
+unsigned long driveLetterTaken(const std::string& letter, const std::string& folder) {
   // A letter in use (a disk, a share, another mapping) is not taken over: a new
   // definition would hide the old one, and the user would lose sight of it.
   if (letter.empty()) return ERROR_INVALID_DRIVE;
@@ -28,10 +37,8 @@ unsigned long createVirtualDrive(const std::string& letter, const std::string& f
   if (QueryDosDeviceW(wide(letter).c_str(), buf, MAX_PATH + 8))
     return folderOfTarget(utf8(buf)) == folder ? 0 : ERROR_ALREADY_ASSIGNED;
   const DWORD unmapped = GetLastError();
-  if (unmapped != ERROR_FILE_NOT_FOUND && unmapped != ERROR_PATH_NOT_FOUND) return ERROR_ALREADY_ASSIGNED;
-  // An ordinary path as target: Windows puts its DOS prefix in front itself.
-  if (!DefineDosDeviceW(0, wide(letter).c_str(), wide(folder).c_str())) return GetLastError();
-  return 0;
+  return unmapped == ERROR_FILE_NOT_FOUND || unmapped == ERROR_PATH_NOT_FOUND ? 0
+                                                                              : ERROR_ALREADY_ASSIGNED;
 }
 
 std::string folderOfTarget(const std::string& target) {

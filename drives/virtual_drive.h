@@ -14,6 +14,11 @@ bool isExistingFolder(const std::string& path);
 // now, else the system's code of what stood in the way.
 unsigned long createVirtualDrive(const std::string& letter, const std::string& folder);
 
+// Whether the letter ("Q:") can be mapped onto the folder: 0 when it is free
+// or already this folder's, else ERROR_ALREADY_ASSIGNED (a disk, a share,
+// another mapping) or ERROR_INVALID_DRIVE (no letter).
+unsigned long driveLetterTaken(const std::string& letter, const std::string& folder);
+
 // Removes the letter's mapping when it leads to a folder (as one made by
 // createVirtualDrive, or by subst, does), whether the folder still exists or
 // not. Empty when it is gone; else why it stays, in words: a real disk, an
