@@ -28,11 +28,31 @@ DWORD finalPath(const wchar_t* path, wchar_t (&out)[kLongest]) {
 }
 }  // namespace
 
+bool tagLeadsElsewhere(unsigned long tag) {
+  // Name surrogates (symbolic links, junctions, mount points) name another
+  // file; an application execution link acts as one without saying so. Any
+  // other tag (cloud files, deduplicated or compressed ones) keeps the data
+  // of the file itself.
+  constexpr unsigned long kAppExecLink = 0x8000001B;
+  return IsReparseTagNameSurrogate(tag) || tag == kAppExecLink;
+}
+
 FileKind fileKind(const std::string& path) {
   std::wstring name = wide(path);
   const DWORD a = GetFileAttributesW(name.c_str());
   if (a == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
-  if (a & FILE_ATTRIBUTE_REPARSE_POINT) return FileKind::Link;
+  if (a & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // The tag of the reparse point, as the listing of its folder gives it;
+    // one that cannot be read, or none (as Wine gives for a Unix link),
+    // counts as a link.
+    WIN32_FIND_DATAW found{};
+    const HANDLE h = FindFirstFileW(name.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return FileKind::Link;
+    FindClose(h);
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !found.dwReserved0 ||
+        tagLeadsElsewhere(found.dwReserved0))
+      return FileKind::Link;
+  }
   if (a & FILE_ATTRIBUTE_DIRECTORY) return FileKind::Directory;
   // A file of its folder leads into that folder and keeps its name there.
   wchar_t file[kLongest], folder[kLongest];
