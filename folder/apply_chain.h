@@ -17,6 +17,7 @@ namespace qn {
 struct ApplyLinks {
   // The editors' writes, each of its own keys.
   Work DoPicture{}, doTextColor{}, doTextBackgroundColor{}, DoIco{};
+  Var iconChosen{};        // 1 when the user chose an icon since the folder was chosen
   Var desktopIni{};        // the folder picker's WayDesktop.ini
   Var comment{};           // the comment edit's text
   Var folderSysCommand{};  // the folder picker's WayFolderSys
@@ -24,7 +25,7 @@ struct ApplyLinks {
   Var folderText{};        // the folder field's text
   // The drive manager's Create, given the folder: 0 done, else the system's code.
   std::function<unsigned long(const Value&)> createDrive{};
-  Var driveLetter{};       // the letter box's text, for a message
+  Var driveLetter{};       // the letter box's text
   Var folderPath{};        // the chosen folder, for the shell's announcement
   HWND owner = nullptr;    // of the message that refuses or reports an Apply
 };
@@ -42,9 +43,8 @@ public:
   static std::string signature();
 
 private:
-  // Steps 1 to 6 into the rewrite's copy, under a watch, then the copy swapped
-  // in: the system's code of the first failure, 0 when every key went in and
-  // the file is whole.
+  // Steps 1 to 6 into the rewrite's copy, under a watch, and the marks the
+  // file is to have: the code of the first failure, 0 when every key went in.
   unsigned long writeKeys(const Value& v, IniRewrite& rewrite);
   void tell(const std::string& text) const;
 
@@ -54,5 +54,10 @@ private:
   IniKey iconResource_;
   CommandRunner runner_;
 };
+
+// The background colour's removal when its warning is declined: `key` (the
+// folder's IconArea_TextBackground) deleted from its Desktop.ini at once,
+// written as Apply writes. The one message to show, empty when there is none.
+std::string removeTextBackgroundFrom(const std::string& folder, const std::string& ini, IniKey& key);
 
 }  // namespace qn

@@ -2,7 +2,6 @@
 
 #include "folder/desktop_ini.h"
 #include "platform/system/dialogs.h"
-#include "platform/system/file_kind.h"
 #include "platform/system/file_names.h"
 
 namespace qn {
@@ -151,6 +150,7 @@ TClassChildGroupBox_4F16C40::TClassChildGroupBox_4F16C40(HWND host)
       .doTextColor = [this](const Value& v) { textColor_.doTextColor(v); },
       .doTextBackgroundColor = [this](const Value& v) { textBackground_.doTextBackgroundColor(v); },
       .DoIco = [this](const Value& v) { icon_.DoIco(v); },
+      .iconChosen = [this] { return icon_.WayChosen(); },
       .desktopIni = desktopIni,
       .comment = [this] { return Value(comment_->text()); },
       .folderSysCommand = [this] { return picker_.WayFolderSys(); },
@@ -194,29 +194,8 @@ void TClassChildGroupBox_4F16C40::removeTextBackground() {
   const std::string folder = picker_.WayFolder().toText();
   const std::string ini = picker_.WayDesktop_ini().toText();
   if (folder.empty() || ini.empty()) return;  // no folder chosen: no file to change
-  auto tell = [this](const std::string& text) { warn(host_, text); };
-  // The same folders are refused as by Apply, before the file is touched.
-  const std::string refusal = folderRefusal(folder);
-  if (!refusal.empty()) {
-    tell(refusal + "\nЦвет фона убран только в окне программы, Desktop.ini не изменён.");
-    return;
-  }
-  // Without a file there is no colour to remove, and none is made for it.
-  if (fileKind(ini) == FileKind::Missing) return;
-  // Written as Apply writes: into a copy, checked, swapped in whole.
-  unsigned long error = 0;
-  {
-    IniRewrite rewrite(ini);
-    error = rewrite.begin();
-    if (!error) {
-      IniWriteWatch watch;
-      textBackgroundKey_.remove();
-      error = watch.firstError() ? watch.firstError() : rewrite.commit();
-    }
-  }
-  if (error)
-    tell("Не удалось убрать цвет фона из Desktop.ini.\nПричина: " + systemReason(error) +
-         ".\nDesktop.ini оставлен как был; цвет фона убран только в окне программы.");
+  const std::string said = removeTextBackgroundFrom(folder, ini, textBackgroundKey_);
+  if (!said.empty()) warn(host_, said);
 }
 
 void TClassChildGroupBox_4F16C40::showIcon(const Value& path) {

@@ -26,7 +26,9 @@ const char kView[] = "{BE098140-A513-11D0-A3A4-00C04FD706EC}";
 struct Panel {
   std::string folder;
   std::string picture, textColour, textBackground, icon, iconIndex = "0", comment;
+  bool iconChosen = false;  // with "Иконка >>" since the folder was chosen
   int ticked = 0;
+  std::string letter = "Q:";
   std::vector<std::string> drives;  // folders the drive step was given
   std::function<void()> atDriveStep;
 
@@ -46,6 +48,7 @@ struct Panel {
         put(".ShellClassInfo", "IconFile", icon);
         put(".ShellClassInfo", "IconIndex", iconIndex);
       },
+      .iconChosen = [this] { return Value(iconChosen ? 1 : 0); },
       .desktopIni = [this] { return Value(ini()); },
       .comment = [this] { return Value(comment); },
       .folderSysCommand = [this] { return Value(qn::systemAttributeCommand("+s", folder)); },
@@ -56,6 +59,7 @@ struct Panel {
         drives.push_back(v.toText());
         return 0;
       },
+      .driveLetter = [this] { return Value(letter); },
       .folderPath = [this] { return Value(folder); },
   }};
 };
@@ -117,27 +121,34 @@ TEST(Apply, AnEmptyCommentIsWrittenEmpty) {
   EXPECT_EQ(qt::iniValue(p.ini(), kView, "iconarea_image"), "");
 }
 
-TEST(Apply, AnExistingFileKeepsItsOtherKeysAndEndsHiddenOnly) {
+// Hidden, and a system mark the file had stays: Windows' own Desktop.ini
+// files are hidden and system. Read-only and archive go.
+TEST(Apply, AnExistingFileKeepsItsOtherKeysAndEndsHiddenKeepingItsSystemMark) {
   qt::TempDir dir;
-  const DWORD before[] = {
-      FILE_ATTRIBUTE_ARCHIVE,
-      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+  const struct {
+    DWORD before, after;
+  } cases[] = {
+      {FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_HIDDEN},
+      {FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+      {FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+      {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN},
   };
-  for (DWORD attributes : before) {
-    SCOPED_TRACE(attributes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
     Panel p;
-    p.folder = dir.sub("existing " + std::to_string(attributes));
+    p.folder = dir.sub("existing " + std::to_string(c.before));
     qt::writeFile(p.ini(),
                   "[.ShellClassInfo]\r\nConfirmFileOp=0\r\nInfoTip=old\r\n"
                   "[ViewState]\r\nMode=4\r\nVid=\r\n");
-    SetFileAttributesW(qn::wide(p.ini()).c_str(), attributes);
+    SetFileAttributesW(qn::wide(p.ini()).c_str(), c.before);
     p.comment = "new";
     p.chain.doApply();
-    EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(fileAttributes(p.ini()), c.after);
     EXPECT_EQ(qt::sectionLines(p.ini(), "ViewState"), (Lines{"Mode=4", "Vid="}));
     EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "ConfirmFileOp"), "0");
     EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "InfoTip"), "new");
     EXPECT_EQ(qt::iniValue(p.ini(), "About", "Made by"), qn::ApplyChain::signature());
+    EXPECT_TRUE(isSystem(p.folder));
   }
 }
 
@@ -155,6 +166,7 @@ TEST(Apply, AReadOnlyFileTakesTheKeysAtTheFirstApply) {
   if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
   ASSERT_EQ(probe, INVALID_HANDLE_VALUE)
       << "a read-only file opened for writing: Wine runs with root's power over files";
+  const DWORD had = qt::attributes(p.ini());
   p.comment = "new";
 
   p.chain.doApply();
@@ -162,7 +174,9 @@ TEST(Apply, AReadOnlyFileTakesTheKeysAtTheFirstApply) {
   EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "ConfirmFileOp"), "0");
   EXPECT_EQ(qt::iniValue(p.ini(), "About", "Made by"), qn::ApplyChain::signature());
   EXPECT_EQ(qt::sectionLines(p.ini(), "ViewState"), Lines{"Mode=4"});
-  EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN));
+  // Wine keeps no system mark on a read-only file it may not write: what it
+  // had stays.
+  EXPECT_EQ(fileAttributes(p.ini()), FILE_ATTRIBUTE_HIDDEN | (had & FILE_ATTRIBUTE_SYSTEM));
   EXPECT_TRUE(isSystem(p.folder));
 }
 
@@ -232,29 +246,38 @@ TEST(Apply, AUnicodeDesktopIniTakesTheKeysAndStaysUnicodeWithEveryOtherKey) {
                    "InfoTip=Новый комментарий", "IconFile=", "IconIndex=0"}));
   EXPECT_EQ(qt::iniValue(p.ini(), kView, "iconarea_image"), p.picture);
   EXPECT_EQ(qt::iniValue(p.ini(), "About", "Made by"), qn::ApplyChain::signature());
-  EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(fileAttributes(p.ini()), DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   EXPECT_TRUE(isSystem(p.folder));
 }
 
 // From Vista on Explorer shows IconResource before IconFile. Where the file
-// has one it follows the icon written, number and all; a file without gets
-// none; with no icon held, what the file had stays.
-TEST(Apply, IconResourceFollowsTheIconWhereTheFileHasOne) {
+// has one it follows an icon the user chose, number and all; a file without
+// gets none; an icon only read back from the file, as Windows' Documents
+// folder names its own (IconResource and IconFile differ there), leaves it as
+// it was, whatever IconFile says.
+TEST(Apply, IconResourceFollowsOnlyAnIconTheUserChose) {
   qt::TempDir dir;
   const std::string windows =
       "[.ShellClassInfo]\r\nLocalizedResourceName=@%SystemRoot%\\system32\\shell32.dll,-21790\r\n"
       "IconResource=%SystemRoot%\\system32\\imageres.dll,-108\r\n";
+  const std::string documents =
+      "[.ShellClassInfo]\r\nLocalizedResourceName=@%SystemRoot%\\system32\\shell32.dll,-21770\r\n"
+      "IconResource=%SystemRoot%\\system32\\imageres.dll,-112\r\n"
+      "IconFile=%SystemRoot%\\system32\\shell32.dll\r\nIconIndex=-235\r\n";
   struct Case {
     const char* what;
     std::string file, icon, index;
+    bool chosen;
     std::string resource;  // afterwards
   };
   const Case cases[] = {
-      {"a new icon", windows, "C:\\Значки\\папка.ico", "0", "C:\\Значки\\папка.ico,0"},
-      {"an icon in a library", windows, "%SystemRoot%\\system32\\shell32.dll", "4",
+      {"a new icon", windows, "C:\\Значки\\папка.ico", "0", true, "C:\\Значки\\папка.ico,0"},
+      {"an icon in a library", windows, "%SystemRoot%\\system32\\shell32.dll", "4", true,
        "%SystemRoot%\\system32\\shell32.dll,4"},
-      {"none before", "[.ShellClassInfo]\r\nIconFile=C:\\a.ico\r\n", "C:\\b.ico", "0", "<missing>"},
-      {"no icon held", windows, "", "0", "%SystemRoot%\\system32\\imageres.dll,-108"},
+      {"none before", "[.ShellClassInfo]\r\nIconFile=C:\\a.ico\r\n", "C:\\b.ico", "0", true, "<missing>"},
+      {"no icon held", windows, "", "0", true, "%SystemRoot%\\system32\\imageres.dll,-108"},
+      {"Documents, its icon read back", documents, "%SystemRoot%\\system32\\shell32.dll", "-235", false,
+       "%SystemRoot%\\system32\\imageres.dll,-112"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,6 +286,8 @@ TEST(Apply, IconResourceFollowsTheIconWhereTheFileHasOne) {
     qt::writeFile(p.ini(), qt::utf16Ini(c.file));
     p.icon = c.icon;
     p.iconIndex = c.index;
+    p.iconChosen = c.chosen;
+    p.comment = "только комментарий";
     std::string said;
     qt::Robot robot;
     robot.then(qt::recordAndPress(nullptr, &said, IDOK));
@@ -271,11 +296,135 @@ TEST(Apply, IconResourceFollowsTheIconWhereTheFileHasOne) {
     EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "IconResource"), c.resource);
     EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "IconFile"), c.icon);
     EXPECT_TRUE(isSystem(p.folder));
-    if (c.file == windows) {
-      EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "LocalizedResourceName"),
-                "@%SystemRoot%\\system32\\shell32.dll,-21790");
-    }
+    if (c.file != windows) continue;
+    EXPECT_EQ(qt::iniValue(p.ini(), ".ShellClassInfo", "LocalizedResourceName"),
+              "@%SystemRoot%\\system32\\shell32.dll,-21790");
   }
+}
+
+namespace {
+// A key as the system's profile functions read it ("<missing>" when absent).
+std::string systemValue(const std::string& ini, const char* section, const char* key) {
+  wchar_t buf[4096];
+  GetPrivateProfileStringW(qn::wide(section).c_str(), qn::wide(key).c_str(), L"<missing>", buf, 4096,
+                           qn::wide(ini).c_str());
+  return qn::utf8(buf);
+}
+std::string inEncoding(const std::string& text, const std::string& mark, bool bigEndian) {
+  if (mark == "\xEF\xBB\xBF") return mark + text;
+  std::string out = mark;
+  for (wchar_t c : qn::wide(text)) {
+    const char hi = char(c >> 8), lo = char(c & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+}  // namespace
+
+// Notepad saves UTF-16 in either byte order and UTF-8 with a byte-order mark.
+// Apply keeps each in its own encoding, with every other program's key as the
+// system reads it, and a value with an emoji as written; nothing is said.
+TEST(Apply, EveryUnicodeEncodingKeepsItsEncodingAndEveryOtherKey) {
+  qt::TempDir dir;
+  const std::string text =
+      "[.ShellClassInfo]\r\nLocalizedResourceName=@%SystemRoot%\\system32\\shell32.dll,-21770\r\n"
+      "[Other.Program]\r\nSetting=Фото 1\r\n";
+  const struct {
+    const char* what;
+    std::string mark;
+    bool bigEndian;
+  } cases[] = {
+      {"UTF-16 LE", "\xFF\xFE", false},
+      {"UTF-16 BE", "\xFE\xFF", true},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Panel p;
+    p.folder = dir.sub(c.what);
+    qt::writeFile(p.ini(), inEncoding(text, c.mark, c.bigEndian));
+    p.picture = "C:\\Снимки\\📷 море.jpg";
+    p.comment = "日本 и море";
+    std::string said;
+    qt::Robot robot;
+    robot.then(qt::recordAndPress(nullptr, &said, IDOK));
+    p.chain.doApply();
+    EXPECT_FALSE(robot.done()) << said;
+    EXPECT_EQ(qt::readFile(p.ini()).rfind(c.mark, 0), 0u) << "another encoding now";
+    EXPECT_EQ(systemValue(p.ini(), ".ShellClassInfo", "LocalizedResourceName"),
+              "@%SystemRoot%\\system32\\shell32.dll,-21770");
+    EXPECT_EQ(systemValue(p.ini(), "Other.Program", "Setting"), "Фото 1");
+    EXPECT_EQ(systemValue(p.ini(), kView, "iconarea_image"), p.picture);
+    EXPECT_EQ(systemValue(p.ini(), ".ShellClassInfo", "InfoTip"), p.comment);
+    EXPECT_EQ(systemValue(p.ini(), "About", "Made by"), qn::ApplyChain::signature());
+    EXPECT_TRUE(isSystem(p.folder));
+  }
+}
+
+// A file whose last line has no line break takes the keys; one with a NUL
+// byte, whose rest of the line the system never reads and would drop, is
+// refused in words that say so and that nothing changed.
+TEST(Apply, AFileOfAFormItCannotChangeSafelyIsRefusedInWords) {
+  qt::TempDir dir;
+  Panel open;
+  open.folder = dir.sub("без перевода строки");
+  qt::writeIni(open.ini(), "[.ShellClassInfo]\r\nInfoTip=old\r\n[Other]\r\nA=последний");
+  open.comment = "new";
+  {
+    std::string said;
+    qt::Robot robot;
+    robot.then(qt::recordAndPress(nullptr, &said, IDOK));
+    open.chain.doApply();
+    EXPECT_FALSE(robot.done()) << said;
+  }
+  EXPECT_EQ(systemValue(open.ini(), "Other", "A"), "последний");
+  EXPECT_EQ(systemValue(open.ini(), ".ShellClassInfo", "InfoTip"), "new");
+
+  Panel nul;
+  nul.folder = dir.sub("с нулём");
+  qt::writeFile(nul.ini(), std::string("[.ShellClassInfo]\r\nInfoTip=old\r\n[Other]\r\nA=1") + '\0' +
+                               "tail\r\n");
+  const std::string before = qt::readFile(nul.ini());
+  nul.comment = "new";
+  std::string said;
+  qt::Robot robot;
+  robot.then(qt::recordAndPress(nullptr, &said, IDOK));
+  nul.chain.doApply();
+  ASSERT_TRUE(robot.done());
+  EXPECT_NE(said.find("программа не может изменить безопасно"), std::string::npos) << said;
+  EXPECT_NE(said.find("нулевой символ"), std::string::npos) << said;
+  EXPECT_NE(said.find("Desktop.ini оставлен как был, папка не изменена."), std::string::npos) << said;
+  EXPECT_EQ(said.find("Ошибка записи"), std::string::npos) << said;
+  EXPECT_EQ(qt::readFile(nul.ini()), before);
+  EXPECT_FALSE(isSystem(nul.folder));
+}
+
+// With the drive tick on and the letter taken by another folder, Apply says
+// so before anything is written: the folder and its file stay as they were.
+TEST(Apply, ALetterInUseIsToldBeforeAnythingIsWritten) {
+  qt::TempDir dir;
+  const std::string other = dir.sub("другая");
+  qt::removeAllMappings("Q:");
+  ASSERT_TRUE(DefineDosDeviceW(0, L"Q:", qn::wide(other).c_str()));
+  Panel p;
+  p.folder = dir.sub("с диском");
+  qt::writeIni(p.ini(), "[.ShellClassInfo]\r\nInfoTip=old\r\n");
+  const std::string before = qt::readFile(p.ini());
+  p.comment = "new";
+  p.ticked = 1;
+  std::string said;
+  qt::Robot robot;
+  robot.then(qt::recordAndPress(nullptr, &said, IDOK));
+  p.chain.doApply();
+  ASSERT_TRUE(robot.done());
+  EXPECT_EQ(said.rfind("Диск Q: не создать: эта буква уже занята.", 0), 0u) << said;
+  EXPECT_NE(said.find("Ничего не изменено"), std::string::npos) << said;
+  EXPECT_EQ(qt::readFile(p.ini()), before);
+  EXPECT_FALSE(isSystem(p.folder));
+  EXPECT_TRUE(p.drives.empty());
+  EXPECT_EQ(qt::dosTarget("Q:"), "\\??\\" + other);
+  qt::removeAllMappings("Q:");
 }
 
 // ---- through the program's own panel and editors ---------------------------

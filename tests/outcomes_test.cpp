@@ -108,11 +108,13 @@ TEST(Outcomes, OneApplyWritesAReadOnlyDesktopIniAndSuccessSaysNothing) {
     SCOPED_TRACE(readOnly ? "read-only" : "plain");
     const std::string folder = dir.sub(readOnly ? "только чтение" : "обычная");
     const std::string ini = folder + "\\Desktop.ini";
+    DWORD had = 0;
     if (readOnly) {
       qt::writeIni(ini, kOthers);
       ASSERT_TRUE(SetFileAttributesW(qn::wide(ini).c_str(), FILE_ATTRIBUTE_READONLY |
                                                                 FILE_ATTRIBUTE_HIDDEN |
                                                                 FILE_ATTRIBUTE_SYSTEM));
+      had = qt::attributes(ini);
     }
     qt::Program app;
     ASSERT_TRUE(app.start());
@@ -128,7 +130,8 @@ TEST(Outcomes, OneApplyWritesAReadOnlyDesktopIniAndSuccessSaysNothing) {
                 (std::vector<std::string>{"Mode=4", "Vid=", "FolderType=Pictures"}));
       EXPECT_EQ(qt::iniValue(ini, ".ShellClassInfo", "ConfirmFileOp"), "0");
     }
-    EXPECT_EQ(fileAttributes(ini), DWORD(FILE_ATTRIBUTE_HIDDEN));
+    // Hidden, and a system mark it had stays; read-only goes.
+    EXPECT_EQ(fileAttributes(ini), FILE_ATTRIBUTE_HIDDEN | (had & FILE_ATTRIBUTE_SYSTEM));
   }
 }
 

@@ -23,6 +23,7 @@ void TClassMultiElementEx_4EEA6BC::Ico(const Value&) {
   std::string path;
   if (!dialog_->run(path)) return;  // a cancel keeps what is held
   held_ = Value(path);
+  chosen_ = true;
   keepReadIndex_ = false;  // a chosen file is shown from its first icon
   EventFolder(held_);
 }
@@ -34,6 +35,7 @@ void TClassMultiElementEx_4EEA6BC::DoIco(const Value& v) {
 
 void TClassMultiElementEx_4EEA6BC::onIcoOpen(const Value& v) {
   held_ = v;
+  chosen_ = false;
   readIndex_ = 0;
   iconIndex_.read();
   keepReadIndex_ = true;

@@ -28,6 +28,9 @@ public:
   Event EventFolder;
   // var 0: the held icon path
   Value WayIco() const { return held_; }
+  // 1 when the held icon was chosen in the dialog, 0 when it came with the
+  // folder (onIcoOpen)
+  Value WayChosen() const { return Value(chosen_ ? 1 : 0); }
   // data 0: the Desktop.ini to write to
   Var iniIco;
 
@@ -40,6 +43,7 @@ private:
   // The IconIndex read with the folder's icon file: an icon inside a library
   // keeps its number until the user chooses another file.
   bool keepReadIndex_ = false;
+  bool chosen_ = false;
   int readIndex_ = 0;
 };
 

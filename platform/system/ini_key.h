@@ -1,6 +1,7 @@
 // One key of one section of a profile (.ini) file: read, write or delete it
 // through the Windows profile functions, one call per operation, nothing cached.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -64,13 +65,31 @@ private:
   unsigned long error_ = 0;
 };
 
+// Why a rewrite refused a file: codes of the program's own (the customer bit
+// set), beside the system's. Each means the file is in a form the program
+// cannot change safely, or changed under it, and that nothing was changed.
+enum : unsigned long {
+  kIniHasNul = 0x20000001,            // a NUL character: the system reads a line only up to it
+  kIniReadsOtherwise = 0x20000002,    // the system would read another program's key otherwise
+  kIniValueNotKept = 0x20000003,      // a value written reads back otherwise in this file's form
+  kIniKeyStays = 0x20000004,          // a key deleted still reads
+  kIniChangedMeanwhile = 0x20000005,  // another program changed the file while it was rewritten
+};
+// The reason for a code of a rewrite, in words: the codes above, or the system's.
+std::string rewriteReason(unsigned long code);
+// Whether the code says the file's form, not the system, stood in the way.
+inline bool isFormRefusal(unsigned long code) {
+  return code >= kIniHasNul && code <= kIniKeyStays;
+}
+
 // A profile file that is never half-written. While a rewrite lives, this
 // thread's key writes and deletions aimed at its file go to a copy made beside
-// the file; commit() reads the copy back, checks every key in it, and only
-// then puts it in the file's place in one step. Whatever fails, the file stays
-// as it was, attributes too, and the copy goes when the rewrite does. A file
-// shared with another folder through a hard link is replaced under this name
-// only, as the copy takes the name.
+// the file, in the file's own encoding; commit() judges the copy by what the
+// system's profile functions read from it against what they read from the
+// file, and only then puts it in the file's place in one step. Whatever fails,
+// the file stays as it was, attributes too. A file shared with another folder
+// through a hard link is replaced under this name only, as the copy takes the
+// name.
 class IniRewrite {
 public:
   explicit IniRewrite(std::string path);
@@ -78,18 +97,31 @@ public:
   IniRewrite(const IniRewrite&) = delete;
   IniRewrite& operator=(const IniRewrite&) = delete;
 
-  // Reads the file and makes the copy: 0, or the system's code.
+  // Reads the file and makes the copy: 0, or a code for rewriteReason.
   unsigned long begin();
-  // Checks the copy (it ends with a line break; each key written reads back as
-  // written, each deleted one is gone, every other key the file had keeps its
-  // value) and swaps it in: 0, or the system's code.
+  // Judges the copy (every key of the file reads as before, each key written
+  // reads as written, each deleted one is gone), checks that the file is
+  // still what was copied, gives the copy its marks and swaps it in: 0, or a
+  // code for rewriteReason.
   unsigned long commit();
+  // Removes a copy that was not swapped in: 0, or the system's code.
+  unsigned long discard();
 
   bool existed() const { return existed_; }
-  // Whether the file held the key before the rewrite.
+  // The file's attributes when it was read (0 when there was none).
+  unsigned long attributes() const { return existed_ ? attributes_ : 0; }
+  // The attributes the file has after the swap: by default those it had.
+  void setMarks(unsigned long attributes) {
+    marks_ = attributes;
+    marksSet_ = true;
+  }
+  // Nothing to change after all: the file stays as it is, and no swap is made.
+  void leaveAsItIs() { untouched_ = true; }
+  bool leftAsItIs() const { return untouched_; }
+  // Whether the file held the key before the rewrite, as the system reads it.
   bool had(const std::string& section, const std::string& key) const;
-  // The value last written to the key through the rewrite; null when none.
-  const std::string* written(const std::string& section, const std::string& key) const;
+  // Whether the key was written through the rewrite, and its last value.
+  bool written(const std::string& section, const std::string& key, std::string* value) const;
 
   // The rewrite of this thread that `path` goes to, or null.
   static IniRewrite* of(const std::string& path);
@@ -100,19 +132,51 @@ public:
   // A write (a value) or a deletion (none) made to the copy.
   void noted(const std::string& section, const std::string& key, const std::string* value);
 
+  // A profile file as the system's functions read it: each section's name
+  // with its entries ("key=value", or a line without "=") in file order.
+  struct Section {
+    std::wstring name;
+    std::vector<std::wstring> entries;
+  };
+  using View = std::vector<Section>;
+
+  enum class Encoding { SingleByte, Utf16Le, Utf16Be, Utf8 };
+
 private:
+  unsigned long judge(const View& after) const;
+  unsigned long stillAsCopied() const;
+
   std::string path_, copy_;
   IniRewrite* outer_;
-  bool existed_ = false, committed_ = false, unicode_ = false;
-  unsigned long attributes_ = 0;
-  // "section\nkey" in lower case: the keys before, and the changes made.
-  std::map<std::string, std::string> before_;
-  std::map<std::string, std::pair<bool, std::string>> changes_;  // written?, value
+  bool existed_ = false, committed_ = false, untouched_ = false;
+  Encoding encoding_ = Encoding::SingleByte;
+  unsigned long attributes_ = 0, marks_ = 0;
+  bool marksSet_ = false;
+  std::string bytes_;  // the file as it was copied
+  unsigned long long writeTime_ = 0;
+  View before_;
+  // "section\nkey" folded: the changes made, with the names as given.
+  struct Change {
+    std::wstring section, key;
+    bool written;
+    std::wstring value;
+  };
+  std::map<std::wstring, Change> changes_;
 };
 
-// The keys of a profile file's text (UTF-8), "section\nkey" in lower case (the
-// profile functions match names case-blind) with each key's first value.
-std::map<std::string, std::string> iniKeys(const std::string& bytes);
+// Reads a profile file through the system's functions: 0, or the system's code.
+unsigned long readIniView(const std::string& path, IniRewrite::View* view);
+
+// One whole change of a profile file: `change` makes its writes into a
+// rewrite (returning the first failure, 0 when none), and the copy is swapped
+// in. When another program changed the file meanwhile, it starts over once.
+struct RewriteOutcome {
+  unsigned long error = 0;  // a code for rewriteReason
+  bool existed = false;     // whether the file was there
+  std::string leftover;     // a copy that could not be removed
+};
+RewriteOutcome rewriteIni(const std::string& path,
+                          const std::function<unsigned long(IniRewrite&)>& change);
 
 // The folders that configured file names may refer to, read from Windows.
 
