@@ -90,8 +90,13 @@ for src in "$root"/platform/pictures/*.cpp; do
 done
 for unit in "${units[@]}"; do
   obj=$out/obj/$(basename "$unit").o
-  if stale "$obj" "$root/$unit.cpp" "${headers[@]}"; then
-    "${cxx[@]}" -fsanitize=fuzzer-no-link -c "$root/$unit.cpp" -o "$obj"
+  # The JPEG coefficient store only moves coefficients between its arrays and
+  # libjpeg's blocks: as in libjpeg's own per-block loops, tracing its
+  # comparisons took most of every run and guided nothing.
+  traced=()
+  [ "$unit" = platform/pictures/jpeg_coefficients ] && traced=(-fno-sanitize-coverage=trace-cmp)
+  if stale "$obj" "$root/$unit.cpp" "${headers[@]}" "$fuzz/run.sh"; then
+    "${cxx[@]}" -fsanitize=fuzzer-no-link "${traced[@]}" -c "$root/$unit.cpp" -o "$obj"
   fi
   objects+=("$obj")
 done

@@ -58,7 +58,7 @@ jvirt_barray_ptr requestCompact(j_common_ptr cinfo, int, boolean, JDIMENSION blo
   a.maxAccess = maxAccess;
   for (int k = 0; k < DCTSIZE2; ++k) {
     if (!(all.carried[index] >> k & 1)) continue;
-    if (all.read[index] >> k & 1) a.positions[a.kept++] = uint8_t(k);
+    if (all.read[index] >> k & 1) a.positions[a.kept++] = uint8_t(k), a.keptAt |= uint64_t(1) << k;
     else a.marked |= uint64_t(1) << k;
   }
   return reinterpret_cast<jvirt_barray_ptr>(&a);
@@ -115,22 +115,22 @@ uint64_t nonZero(const JCOEF* block) {
   return bits;
 }
 
-// The values kept at the natural positions of `mask`: their indexes among a
-// block's kept values, and the positions.
-struct KeptPart {
-  int count = 0;
-  uint8_t index[DCTSIZE2], position[DCTSIZE2];
-  KeptPart(const CompactArray& a, uint64_t mask) {
-    for (int k = 0; k < a.kept; ++k)
-      if (mask >> a.positions[k] & 1) index[count] = uint8_t(k), position[count++] = a.positions[k];
-  }
-};
+// Which of a block's kept values lie at the natural positions of `mask`,
+// worked out again only when the mask changes: a pass asks with one mask
+// for every row, and a picture may be a few blocks wide.
+void part(CompactArray& a, uint64_t mask) {
+  if (a.partOf == mask) return;
+  a.partOf = mask;
+  a.partCount = 0;
+  for (int k = 0; k < a.kept; ++k)
+    if (mask >> a.positions[k] & 1) a.partIndex[a.partCount] = uint8_t(k), a.partPosition[a.partCount++] = a.positions[k];
+}
 
 // The coefficients at the positions of `mask` of row r of the picture into
 // its whole blocks. A fresh row is made on blocks cleared first, so of its
 // marks only those not 0 are written.
-void makeRow(const CompactArray& a, JDIMENSION r, JBLOCKROW row, uint64_t mask, bool fresh) {
-  const KeptPart part(a, mask);
+void makeRow(CompactArray& a, JDIMENSION r, JBLOCKROW row, uint64_t mask, bool fresh) {
+  part(a, mask);
   const uint64_t marked = a.marked & mask;
   const JCOEF* kept = a.values + size_t(r) * a.blocksPerRow * a.kept;
   const uint64_t* marks = marked ? a.marks + size_t(r) * a.blocksPerRow : nullptr;
@@ -138,7 +138,7 @@ void makeRow(const CompactArray& a, JDIMENSION r, JBLOCKROW row, uint64_t mask, 
   for (JDIMENSION b = 0; b < a.blocksPerRow; ++b, kept += a.kept) {
     JCOEF* block = row[b];
     if (clear) std::memset(block, 0, sizeof(JBLOCK));
-    for (int i = 0; i < part.count; ++i) block[part.position[i]] = kept[part.index[i]];
+    for (int i = 0; i < a.partCount; ++i) block[a.partPosition[i]] = kept[a.partIndex[i]];
     if (marked == 0) continue;
     const uint64_t set = marks[b] & marked;
     for (uint64_t m = clear ? set : marked; m != 0; m &= m - 1) {
@@ -151,13 +151,13 @@ void makeRow(const CompactArray& a, JDIMENSION r, JBLOCKROW row, uint64_t mask, 
 // The coefficients at the positions of `mask` of whole blocks back into what
 // row r keeps.
 void keepRow(CompactArray& a, JDIMENSION r, JBLOCKROW row, uint64_t mask) {
-  const KeptPart part(a, mask);
+  part(a, mask);
   const uint64_t marked = a.marked & mask;
   JCOEF* kept = a.values + size_t(r) * a.blocksPerRow * a.kept;
   uint64_t* marks = marked ? a.marks + size_t(r) * a.blocksPerRow : nullptr;
   for (JDIMENSION b = 0; b < a.blocksPerRow; ++b, kept += a.kept) {
     const JCOEF* block = row[b];
-    for (int i = 0; i < part.count; ++i) kept[part.index[i]] = block[part.position[i]];
+    for (int i = 0; i < a.partCount; ++i) kept[a.partIndex[i]] = block[a.partPosition[i]];
     if (marked != 0) marks[b] = (marks[b] & ~marked) | (nonZero(block) & marked);
   }
 }
@@ -165,13 +165,11 @@ void keepRow(CompactArray& a, JDIMENSION r, JBLOCKROW row, uint64_t mask) {
 // What a pass needs made of a block: a scan's decoding the coefficients of
 // its band, values or whether they are 0; the output the values it reads.
 uint64_t needed(j_common_ptr common, const CompactArray& a, boolean writable) {
-  uint64_t kept = 0;
-  for (int k = 0; k < a.kept; ++k) kept |= uint64_t(1) << a.positions[k];
-  if (!writable) return kept;
+  if (!writable) return a.keptAt;
   const auto cinfo = reinterpret_cast<j_decompress_ptr>(common);
   // A sequential scan is decoded whole, whatever its header says.
   const uint64_t scan = cinfo->progressive_mode ? band(cinfo->Ss, cinfo->Se) : ~uint64_t(0);
-  return scan & (kept | a.marked);
+  return scan & (a.keptAt | a.marked);
 }
 
 JBLOCKARRAY accessCompact(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION count,
@@ -188,8 +186,9 @@ JBLOCKARRAY accessCompact(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION
   }
   const uint64_t need = needed(cinfo, a, writable);
   // At most `slots` rows at once, so no two of them share a slot.
-  for (JDIMENSION r = low; r < high; ++r) {
-    const JDIMENSION slot = r % a.slots;
+  const auto next = [&](JDIMENSION slot) { return slot + 1 == a.slots ? 0 : slot + 1; };
+  JDIMENSION slot = low % a.slots;
+  for (JDIMENSION r = low; r < high; ++r, slot = next(slot)) {
     if (a.holds[slot] != r) {
       if (a.holds[slot] < a.rows && a.written[slot] != 0) keepRow(a, a.holds[slot], a.ring[slot], a.written[slot]);
       makeRow(a, r, a.ring[slot], need, true);
@@ -202,8 +201,10 @@ JBLOCKARRAY accessCompact(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION
     }
     a.handed[r + kMargin - start] = a.ring[slot];
   }
-  if (writable)
-    for (JDIMENSION r = start; r < start + count; ++r) a.written[r % a.slots] |= need;
+  if (writable) {
+    slot = start % a.slots;
+    for (JDIMENSION r = start; r < start + count; ++r, slot = next(slot)) a.written[slot] |= need;
+  }
   return a.handed + kMargin;
 }
 

@@ -17,6 +17,7 @@ struct CompactArray {
   JDIMENSION blocksPerRow = 0, rows = 0, maxAccess = 0;
   int kept = 0;
   uint8_t positions[DCTSIZE2] = {};  // natural positions of the values kept
+  uint64_t keptAt = 0;               // natural positions of the values kept
   uint64_t marked = 0;               // natural positions kept as 0 or not
   JCOEF* values = nullptr;           // rows x blocksPerRow x kept; whole blocks when kept is 64
   uint64_t* marks = nullptr;         // rows x blocksPerRow, when some are marked
@@ -28,6 +29,11 @@ struct CompactArray {
   uint64_t* made = nullptr;     // of each slot, the positions made of the row it holds
   uint64_t* written = nullptr;  // and those handed out writable since
   JBLOCKARRAY handed = nullptr;  // the row pointers handed out, kMargin of them before the first
+  // The values kept at the positions of `partOf`: their indexes among a
+  // block's kept values, and the positions (see part()).
+  uint64_t partOf = ~uint64_t(0);
+  int partCount = 0;
+  uint8_t partIndex[DCTSIZE2] = {}, partPosition[DCTSIZE2] = {};
 };
 
 struct CompactCoefficients {

@@ -10,10 +10,23 @@ const uint8_t kZigzag[64] = {
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
+namespace {
+
+// Of each n, the first n zigzag positions as natural positions.
+struct Prefixes {
+  uint64_t first[65] = {};
+  Prefixes() {
+    for (int n = 1; n <= 64; ++n) first[n] = first[n - 1] | uint64_t(1) << kZigzag[n - 1];
+  }
+};
+
+}  // namespace
+
 uint64_t band(int from, int to) {
-  uint64_t bits = 0;
-  for (int z = std::max(from, 0); z <= std::min(to, 63); ++z) bits |= uint64_t(1) << kZigzag[z];
-  return bits;
+  static const Prefixes prefixes;
+  from = std::max(from, 0);
+  to = std::min(to, 63);
+  return from > to ? 0 : prefixes.first[to + 1] & ~prefixes.first[from];
 }
 
 // Small files get a buffer of their size: a whole piece for every one would
