@@ -15,6 +15,7 @@ struct TopWindowSettings {
   const char* icon = nullptr;  // icon resource name
   bool moveByBody = false;     // pressing on a bare spot moves the window
   bool hideOnClose = false;    // a close request hides instead of ending the loop
+  bool escapeCloses = false;   // Escape is a close request, as in a dialog
 };
 
 class TopWindow : public Window {
