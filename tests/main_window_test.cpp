@@ -43,6 +43,22 @@ TEST_F(MainWindow, CentredCaptionlessAndFixedInSize) {
   EXPECT_FALSE(GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED);
 }
 
+// The title bar and the taskbar show the icon's own 16-pixel image.
+TEST_F(MainWindow, ItsSmallIconIsTheIconsOwnSmallImage) {
+  for (WPARAM kind : {WPARAM(ICON_SMALL), WPARAM(ICON_BIG)}) {
+    HICON icon = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, kind, 0));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO ii{};
+    ASSERT_TRUE(GetIconInfo(icon, &ii));
+    BITMAP colour{};
+    GetObjectA(ii.hbmColor, sizeof colour, &colour);
+    const int want = GetSystemMetrics(kind == ICON_SMALL ? SM_CXSMICON : SM_CXICON);
+    EXPECT_EQ(colour.bmWidth, want);
+    DeleteObject(ii.hbmColor);
+    DeleteObject(ii.hbmMask);
+  }
+}
+
 TEST_F(MainWindow, GradientStripRowsAndBackground) {
   const int reds[] = {0, 25, 51, 76, 102, 127, 153, 178, 204, 229};
   for (int row = 0; row < 10; ++row)

@@ -29,10 +29,14 @@ TopWindow::TopWindow(const TopWindowSettings& s) : settings_(s), background_(s.c
   if (!hwnd()) return;
   if (s.icon) {
     icon_ = LoadIconA(moduleInstance(), s.icon);
-    if (icon_) {
-      SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-      SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-    }
+    // The title bar and the taskbar take the icon's own small image, not the
+    // large one shrunk.
+    smallIcon_.reset(static_cast<HICON>(LoadImageA(moduleInstance(), s.icon, IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), 0)));
+    if (icon_) SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    if (HICON small = smallIcon_.get() ? smallIcon_.get() : icon_)
+      SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   }
   // Centring is the last step of setting the window up, after its size.
   int left = centredOrigin(GetSystemMetrics(SM_CXSCREEN), s.width);
@@ -49,6 +53,8 @@ TopWindow::TopWindow(const TopWindowSettings& s) : settings_(s), background_(s.c
 }
 
 TopWindow::~TopWindow() {
+  // The small icon goes before the window: it must not show a freed one.
+  if (hwnd() && smallIcon_.get()) SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, 0);
   if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
 }
 

@@ -41,6 +41,7 @@ private:
   SolidBrush background_;
   HWND tooltip_ = nullptr;
   HICON icon_ = nullptr;  // shared resource icon: never destroyed
+  OwnedIcon smallIcon_;   // the icon's small image, loaded for this window
 };
 
 // A control without caption, border or events, painted top to bottom from one
