@@ -2,6 +2,7 @@
 // files made for it show what they hold and no more, and the work that honest
 // files need is left alone.
 #include "platform/pictures/jpeg_decode.h"
+#include "platform/pictures/pcx_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,26 @@ TEST(JpegWork, ArithmeticCodedFileShowsWhole) {
   ASSERT_EQ(out.height, 256);
   for (int y : {0, 128, 255})
     for (int x : {0, 255}) EXPECT_TRUE(near(out.at(x, y), 0x406080, 10)) << std::hex << out.at(x, y) << " at " << std::dec << x << ", " << y;
+}
+
+// The most pixels a byte of PCX can make, a run of 63 every two bytes, over a
+// picture 65 520 wide: the view keeps about its drawn size, every pixel one
+// the runs gave (channels 0x40, 0x70 or 0xA0).
+TEST(PcxWork, NothingButLongestRunsShowsThemAtAboutTheDrawnSize) {
+  const Bytes file = samples::hostile::pcxLongestRuns(1u << 20);
+  DirtyTarget out;
+  out.view = kPreviewView;
+  ASSERT_TRUE(decodePcx(file.data(), file.size(), out));
+  EXPECT_EQ(out.fullWidth, 65520u);
+  EXPECT_LT(out.width, 2 * kPreviewView.width);
+  const auto fromRuns = [](uint32_t p) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const uint32_t c = p >> shift & 0xFF;
+      if (c != 0x40 && c != 0x70 && c != 0xA0) return false;
+    }
+    return true;
+  };
+  EXPECT_EQ(rowsWhere(out, fromRuns), out.height);
 }
 
 }  // namespace
