@@ -250,9 +250,10 @@ TEST_F(Keyboard, TabFollowsTheWindowFromTopToBottom) {
 }
 
 // The focused button shows it: moving with the keys brings the mark to each
-// button in turn. (Windows hides the marks until the keys are first used, and
-// the program asks for that; Wine 8 shows them from a click on, so that part is
-// not judged here.)
+// button in turn. (Where the user's setting hides keyboard cues, the marks
+// wait for the first key, as the program asks Windows; Wine 8 has that setting
+// on, SPI_GETKEYBOARDCUES, and does not keep a window's hidden state either,
+// so that part is not judged here.)
 TEST_F(Keyboard, TheFocusedButtonShowsItsMark) {
   HWND folder = button("ПАПКА >>"), exit = button("Свалить");
   ASSERT_TRUE(folder && exit);

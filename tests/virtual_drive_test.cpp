@@ -513,7 +513,7 @@ TEST_F(DriveRow, YesRemovesOnlyTheMappingTheQuestionNamed) {
     });
     robot.then(answer(&message, IDOK));
     choose(drives, 'x');
-    ASSERT_TRUE(robot.done());
+    EXPECT_TRUE(robot.done()) << "no message after Yes";
     EXPECT_EQ(q.text, "Хотите удалить виртуальный диск X:");
     EXPECT_EQ(qt::dosTarget("B:"), "\\??\\" + first);
     EXPECT_EQ(qt::dosTarget("X:"), c.xAfter);
