@@ -75,6 +75,11 @@ TClassMainForm_4F21E3C::TClassMainForm_4F21E3C() {
   settings_ = std::make_unique<TClassChildGroupBox_4F16C40>(window);
   settings_->onFolder.link([this](const Value& v) { loader_->onFolder(v); });
   settings_->onPicture.link([this](const Value& v) { doPreview(v); });
+
+  // 10. Tab follows the window from top to bottom: the settings panel, made
+  // after the command panel, goes before it.
+  SetWindowPos(commandPanel_->hwnd(), settings_->box().hwnd(), 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 TClassMainForm_4F21E3C::~TClassMainForm_4F21E3C() {

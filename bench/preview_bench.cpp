@@ -21,6 +21,7 @@
 #include <jpeglib.h>
 
 #include "app/hiMainForm_4F21E3C.h"
+#include "fuzz/hostile_samples.h"
 #include "fuzz/picture_samples.h"
 #include "platform/wide_text.h"
 
@@ -250,7 +251,8 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
       // The view holds a picture of another size: the new one takes fresh memory.
       tiny.push_back(window.show(small));
       fresh.push_back(window.show(path));
-      // The same picture again, as a folder's choice shows it twice.
+      // The same file again, unchanged, as a folder's choice shows it twice:
+      // shown from what the view holds, with no second decode.
       again.push_back(window.show(path));
     }
   }
@@ -259,7 +261,8 @@ void compare(const Case& c, const std::string& folder, const std::string& small,
               c.jpeg ? "bare libjpeg-turbo decode at full size" : "reading the file alone", b);
   std::printf("  %-44s median %7.1f ms  ratio %.3f", "doPreview, after a picture of another size", f, f / b);
   if (c.target) std::printf(" (target at most %s)", c.target);
-  std::printf("\n  %-44s median %7.1f ms  ratio %.3f\n", "doPreview, the same picture again", a, a / b);
+  std::printf("\n  %-44s median %7.1f ms  ratio %.3f\n", "doPreview, the same file again (no decode)", a, a / b);
+  std::printf("  %-44s median %7.1f ms  ratio %.3f\n", "a folder's choice: doPreview twice", f + a, (f + a) / b);
   if (c.jpeg) {
     const double s = bench::median(scaledMs);
     std::printf("  %-44s median %7.1f ms; doPreview against it: %.3f, again %.3f", "bare libjpeg-turbo decode at 1/8", s,
@@ -301,6 +304,51 @@ std::vector<uint8_t> jpegOf(int width, int height, qn::samples::JpegKind kind) {
   return qn::samples::jpeg(width, height, scenery(width, height), kind, 90);
 }
 
+// The worst files made for each decoder's work: doPreview from the normal
+// height, against the size of the file. A decoder's work is held to a
+// constant times the file's bytes plus what the view needs, so none may keep
+// the window busy for long.
+struct Worst {
+  const char* name;
+  const char* file;
+  std::function<std::vector<uint8_t>()> make;
+};
+
+void worstFiles(const std::string& folder, const std::string& small, int runs) {
+  const Worst files[] = {
+      {"JPEG, restart markers only (65500 x 65500)", "storm.jpg", [] { return qn::samples::hostile::jpegRestartStorm(); }},
+      {"JPEG, 255 empty scans", "scans.jpg", [] { return qn::samples::hostile::jpegEmptyScans(); }},
+      {"JPEG, 255 empty scans, padded to 1 MiB", "padded.jpg",
+       [] { return qn::samples::hostile::jpegEmptyScans(1u << 20); }},
+      {"JPEG, arithmetic coded grey (8192 x 8192)", "arithmetic.jpg",
+       [] { return qn::samples::hostile::jpegArithmeticGrey(); }},
+      {"PCX, runs of 63 only (65520 wide, 16 MiB)", "runs.pcx",
+       [] { return qn::samples::hostile::pcxLongestRuns(16u << 20); }},
+      {"PCX claiming 23000 x 23000", "claim.pcx", [] { return qn::samples::hugeClaimPcx(); }},
+      {"Icon claiming 23170 pixels wide", "claim.ico", [] { return qn::samples::hugeClaimIcon(); }},
+      {"Icon padded by 20 MiB", "padded.ico", [] { return qn::samples::paddedIcon(); }},
+      {"Bitmap, 1 bit, 500000000 x 1", "band.bmp", [] { return bandBitmap(500000000, 1); }},
+  };
+  std::printf("Worst files: doPreview from the normal height, median of %d\n", runs);
+  Window window;
+  for (const Worst& w : files) {
+    const std::string path = folder + "\\" + w.file;
+    const std::vector<uint8_t> bytes = w.make();
+    writeFile(path, bytes);
+    window.show(path);  // warms the file cache
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+      window.show(small);  // another file: the next one is decoded
+      ms.push_back(window.show(path));
+    }
+    const double m = bench::median(ms);
+    std::printf("  %-44s %9zu bytes  median %7.1f ms  %8.2f ns a byte\n", w.name, bytes.size(), m,
+                m * 1e6 / double(bytes.size()));
+    std::fflush(stdout);
+    DeleteFileW(qn::wide(path).c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,7 +372,7 @@ int main(int argc, char** argv) {
       {"Baseline JPEG", "baseline.jpg", 4000, 3000,
        [](int w, int h) { return jpegOf(w, h, JpegKind::Baseline); }, true, "0.35", "1.15"},
       {"Progressive JPEG", "progressive.jpg", 4000, 3000,
-       [](int w, int h) { return jpegOf(w, h, JpegKind::Progressive); }, true, "0.35"},
+       [](int w, int h) { return jpegOf(w, h, JpegKind::Progressive); }, true, "0.25"},
       {"Baseline JPEG", "large.jpg", 8000, 6000,
        [](int w, int h) { return jpegOf(w, h, JpegKind::Baseline); }, true, "0.35"},
       {"Bitmap, 24 bits", "photo.bmp", 4000, 3000,
@@ -339,6 +387,7 @@ int main(int argc, char** argv) {
   const std::string only = argc > 2 ? argv[2] : "";
   for (const Case& c : cases)
     if (std::string(c.name).find(only) != std::string::npos) compare(c, folder, small, runs);
+  if (std::string("Worst files").find(only) != std::string::npos) worstFiles(folder, small, std::max(3, runs / 3));
   DeleteFileW(qn::wide(small).c_str());
   RemoveDirectoryW(qn::wide(folder).c_str());
   return 0;

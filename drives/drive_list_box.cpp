@@ -81,7 +81,9 @@ DriveListBox::DriveListBox(HWND parent, const DriveListBoxSettings& s)
                                          .font = s.font,
                                          .flat = s.flat,
                                          .hint = s.hint}) {
-  list_.onSelect.link([this](const Value&) { chosen(); });
+  // A drive passed over with the arrows is no choice: the question it leads to
+  // removes something.
+  list_.onChoose.link([this](const Value&) { chosen(); });
   current_ = programDrive();
   rebuild();
   listener_ = std::make_unique<DeviceListener>(*this);

@@ -26,7 +26,8 @@ public:
   DriveListBox(HWND parent, const DriveListBoxSettings& s);
   ~DriveListBox();
 
-  // The user chose another drive: its upper-case letter and a colon.
+  // The user chose a drive in the opened list, or confirmed the one the
+  // closed box shows with Enter: its upper-case letter and a colon.
   Event onDrive;
   // The current drive in the same form ("" while nothing is chosen).
   Value drive() const;

@@ -45,12 +45,21 @@ std::string folderOfTarget(const std::string& target) {
   return target.size() > 4 ? target.substr(4) : std::string();
 }
 
-std::string deleteVirtualDrive(const std::string& letter) {
-  const std::wstring name = wide(letter);
+std::string dosDeviceTarget(const std::string& letter) {
   wchar_t target[MAX_PATH + 8] = {0};  // the first string of the list is the mapping
+  return QueryDosDeviceW(wide(letter).c_str(), target, MAX_PATH + 8) ? utf8(target) : std::string();
+}
+
+std::string deleteVirtualDrive(const std::string& letter, const std::string& seen) {
+  const std::wstring name = wide(letter);
+  wchar_t target[MAX_PATH + 8] = {0};
   DWORD error = 0;
   if (!QueryDosDeviceW(name.c_str(), target, MAX_PATH + 8))
     error = GetLastError();
+  // The letter was given to something else while the user was asked: that is
+  // not what the answer was about.
+  else if (utf8(target) != seen)
+    return "пока вы отвечали, диск " + letter + " стал вести в другое место";
   // A folder's mapping leads into the DOS names; a disk's straight to its device.
   else if (wcsncmp(target, L"\\??\\", 4) != 0)
     return "это не виртуальный диск, а диск или устройство Windows";

@@ -19,11 +19,16 @@ unsigned long createVirtualDrive(const std::string& letter, const std::string& f
 // another mapping) or ERROR_INVALID_DRIVE (no letter).
 unsigned long driveLetterTaken(const std::string& letter, const std::string& folder);
 
+// The letter's mapping as Windows keeps it now (the first of its targets), ""
+// when it has none.
+std::string dosDeviceTarget(const std::string& letter);
+
 // Removes the letter's mapping when it leads to a folder (as one made by
 // createVirtualDrive, or by subst, does), whether the folder still exists or
-// not. Empty when it is gone; else why it stays, in words: a real disk, an
-// unmapped letter, a refusal of Windows.
-std::string deleteVirtualDrive(const std::string& letter);
+// not, and only while it is still `seen`, the mapping the user was asked
+// about. Empty when it is gone; else why it stays, in words: a real disk, an
+// unmapped letter, a mapping changed since, a refusal of Windows.
+std::string deleteVirtualDrive(const std::string& letter, const std::string& seen);
 
 // The folder of a DOS device target as QueryDosDeviceA gives it: the target
 // without the four characters ("\??\") put in front of DOS paths.

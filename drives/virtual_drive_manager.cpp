@@ -55,16 +55,21 @@ unsigned long VirtualDriveManager::Create(const Value& folder) {
 void VirtualDriveManager::askToDelete(const Value& drive) {
   driveToDelete_ = drive.toText();
   deletionCaption_ = "Delet virtual drive " + driveToDelete_;
+  // What the letter leads to as the question is put: only that is removed.
+  const std::string seen = dosDeviceTarget(driveToDelete_);
   MessageBoxSettings question;
   question.owner = owner_;
   question.text = "Хотите удалить виртуальный диск " + driveToDelete_;
   question.caption = deletionCaption_;
-  question.flags = MB_YESNO;  // no icon
+  // No icon; "Нет" is the default, so a slip of Enter removes nothing.
+  question.flags = MB_YESNO | MB_DEFBUTTON2;
   if (messageBox(question) != IDYES) return;
-  const std::string chosen = currentDrive().toText();
-  const std::string reason = deleteVirtualDrive(chosen);
+  // The letter the question named, whatever the box shows by now (its list may
+  // have been rebuilt meanwhile).
+  const std::string reason = deleteVirtualDrive(driveToDelete_, seen);
   if (!reason.empty())
-    warn(owner_, "Не удалось удалить диск " + chosen + ".\nПричина: " + reason + ".\nНичего не изменено.");
+    warn(owner_, "Не удалось удалить диск " + driveToDelete_ + ".\nПричина: " + reason +
+                     ".\nНичего не изменено.");
 }
 
 }  // namespace qn

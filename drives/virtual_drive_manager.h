@@ -26,9 +26,6 @@ public:
   // done, else the system's code of what stood in the way.
   unsigned long Create(const Value& folder);
 
-  // The drive box's current drive.
-  Value currentDrive() const { return driveBox_.drive(); }
-
 private:
   void askToDelete(const Value& drive);
 

@@ -30,7 +30,8 @@ FlatButtonSettings framed(FlatButtonSettings s, COLORREF line) {
   return s;
 }
 
-// The read-only fields and colour swatches: flat, nothing to type into.
+// The read-only fields and colour swatches: flat, nothing to type into, so
+// Tab passes them by.
 EditSettings field(Bounds at, const char* text, COLORREF colour, COLORREF textColour) {
   return {.at = at,
           .text = text,
@@ -39,6 +40,7 @@ EditSettings field(Bounds at, const char* text, COLORREF colour, COLORREF textCo
           .font = TClassChildGroupBox_4F16C40::kRegular,
           .readOnly = true,
           .border = EditSettings::Border::Flat,
+          .tabStop = false,
           .hint = ""};
 }
 

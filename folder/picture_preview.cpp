@@ -59,12 +59,27 @@ void PicturePreview::doPreview(const Value& v) {
   if (!isExistingFile(path)) return;
   const PictureKind kind = pictureKind(pictureEnding(path));
   if (kind == PictureKind::None) return;
+  // Choosing a folder shows its picture twice (the loader, then the picture
+  // editor's announcement): the same file, unchanged since it was decoded,
+  // is shown again from what the view holds instead of being decoded again.
+  FileStamp stamp;
+  const bool stamped = stampOf(path, stamp);
+  if (stamped && path == decodedPath_ && stamp == decodedStamp_) {
+    const SIZE placedAs = image_->pictureSize();
+    OwnedBitmap same = image_->takePicture();
+    image_->clear();
+    if (same) image_->setPicture(std::move(same), placedAs);
+    form_.setOuterHeight(kShownHeight);
+    return;
+  }
   // The view is cleared before decoding, so a large picture on view and its
   // successor are never held at once, and the successor may take over its
   // memory. Nothing paints meanwhile: the old picture stays on the screen until
   // the repaint that follows the decoding.
   OwnedBitmap replaced = image_->takePicture();
   LoadedPicture picture = loadPicture(path, kind, kView, std::move(replaced));
+  decodedPath_ = stamped ? path : std::string();
+  decodedStamp_ = stamp;
   image_->clear();  // repaints
   // The view keeps the decoded bitmap itself (and repaints): the chain would
   // drop it next anyway.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/pictures/picture_kind.h"
+#include "platform/pictures/picture_win.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/forms.h"
 #include "platform/handles.h"
@@ -39,6 +40,10 @@ public:
 private:
   TopWindow& form_;
   std::unique_ptr<ImageView> image_;
+  // The file whose decoding the view holds (its picture, or none when it gave
+  // none), as it was then; empty path: none.
+  std::string decodedPath_;
+  FileStamp decodedStamp_;
 };
 
 }  // namespace qn

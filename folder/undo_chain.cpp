@@ -38,9 +38,13 @@ void failedBecause(std::string& text, const char* what, const std::string& reaso
 
 void UndoChain::run(const Value&) {
   // Without a chosen folder the texts below would name the current drive's
-  // root, which the user never chose: nothing at all is done then.
+  // root, which the user never chose: nothing at all is done then, and the
+  // user learns why the button did nothing.
   const std::string folder = folderPath_ ? folderPath_().toText() : std::string();
-  if (folder.empty()) return;
+  if (folder.empty()) {
+    warn(owner_, "Папка не выбрана: сначала выберите её кнопкой «ПАПКА >>».\nНичего не изменено.");
+    return;
+  }
   // What failed, each with its reason, then what took effect: one message.
   std::string failed, done;
   const std::string refusal = folderRefusal(folder);

@@ -82,12 +82,21 @@ stale() {
 headers=("$root"/platform/pictures/*.h "$root/platform/geometry.h" "$fuzz/fuzz_decoder.h"
          "$fuzz/picture_samples.h" "$fuzz/bmp_samples.h" "$fuzz/png_samples.h" "$libjpeg")
 objects=()
-for unit in platform/pictures/picture_kind platform/pictures/pcx_decode platform/pictures/ico_decode \
-    platform/pictures/jpeg_decode platform/pictures/pixels platform/geometry \
-    platform/pictures/bmp_decode platform/pictures/png_decode platform/pictures/byte_source; do
+# Every portable picture unit (those not named *_win), and the geometry they use.
+units=(platform/geometry)
+for src in "$root"/platform/pictures/*.cpp; do
+  case $src in *_win.cpp) continue ;; esac
+  units+=("platform/pictures/$(basename "$src" .cpp)")
+done
+for unit in "${units[@]}"; do
   obj=$out/obj/$(basename "$unit").o
-  if stale "$obj" "$root/$unit.cpp" "${headers[@]}"; then
-    "${cxx[@]}" -fsanitize=fuzzer-no-link -c "$root/$unit.cpp" -o "$obj"
+  # The JPEG coefficient store only moves coefficients between its arrays and
+  # libjpeg's blocks: as in libjpeg's own per-block loops, tracing its
+  # comparisons took most of every run and guided nothing.
+  traced=()
+  [ "$unit" = platform/pictures/jpeg_coefficients ] && traced=(-fno-sanitize-coverage=trace-cmp)
+  if stale "$obj" "$root/$unit.cpp" "${headers[@]}" "$fuzz/run.sh"; then
+    "${cxx[@]}" -fsanitize=fuzzer-no-link "${traced[@]}" -c "$root/$unit.cpp" -o "$obj"
   fi
   objects+=("$obj")
 done

@@ -26,9 +26,10 @@ void registerOwnClass() {
 HINSTANCE moduleInstance() { return GetModuleHandleW(nullptr); }
 
 HFONT makeFont(const FontSpec& f) {
-  HDC screen = GetDC(nullptr);
-  int height = -MulDiv(f.size, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
+  // Every control has a fixed size in pixels, so the fonts do too: their
+  // heights at 96 dots per inch whatever the display's setting ("Large fonts"
+  // would make the captions outgrow their controls).
+  const int height = -MulDiv(f.size, 96, 72);
   // The texts are Russian: ask for the face's Cyrillic letters whatever the
   // system's code page (on a Russian system that is what it gives anyway).
   return CreateFontW(height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, FALSE, FALSE,

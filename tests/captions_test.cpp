@@ -113,6 +113,13 @@ int pixelsOf(HDC dc, const RECT& r, COLORREF c) {
 class Captions : public testing::Test {
 protected:
   void SetUp() override {
+    // Run again by LargeFonts below, at the display setting it names.
+    const std::string dpi = qt::environment("QN_EXPECT_DPI");
+    if (!dpi.empty()) {
+      HDC screen = GetDC(nullptr);
+      ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSY), std::stoi(dpi));
+      ReleaseDC(nullptr, screen);
+    }
     collect(main.form().hwnd(), captions);
     collect(main.about().form().hwnd(), captions);
   }
@@ -200,4 +207,39 @@ TEST_F(Captions, GlyphButtonsShowTheirWholeCaptionAndTheirGlyph) {
     EXPECT_GE(shown, inked) << utf8(text);
     EXPECT_GE(glyph, 40) << utf8(text);
   }
+}
+
+// "Large fonts" (120 dots per inch on XP, 125 % on Vista and 7, where programs
+// like this one are scaled the XP way) leave the window's pixel layout as it
+// is, so the captions must stay whole at their pixel heights: the tests above,
+// run again in a program started at 120 DPI (Wine takes the setting from the
+// user's registry when a program starts).
+TEST(LargeFonts, EveryCaptionIsWholeAt120Dpi) {
+  HKEY desktop = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &desktop, nullptr),
+            ERROR_SUCCESS);
+  DWORD before = 0, size = sizeof before, type = 0;
+  const bool had = RegQueryValueExA(desktop, "LogPixels", nullptr, &type,
+                                    reinterpret_cast<BYTE*>(&before), &size) == ERROR_SUCCESS;
+  const DWORD large = 120;
+  ASSERT_EQ(RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD,
+                           reinterpret_cast<const BYTE*>(&large), sizeof large),
+            ERROR_SUCCESS);
+  SetEnvironmentVariableA("QN_EXPECT_DPI", "120");
+  wchar_t self[MAX_PATH] = {0};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  DWORD code = STILL_ACTIVE;
+  {
+    qt::Process run;
+    if (qt::startProcess(run, "\"" + utf8(self) + "\" --gtest_filter=Captions.*"))
+      code = run.waitExit(120000);
+  }
+  SetEnvironmentVariableA("QN_EXPECT_DPI", nullptr);
+  if (had)
+    RegSetValueExA(desktop, "LogPixels", 0, type, reinterpret_cast<const BYTE*>(&before), sizeof before);
+  else
+    RegDeleteValueA(desktop, "LogPixels");
+  RegCloseKey(desktop);
+  EXPECT_EQ(code, 0u) << "the caption tests failed at 120 DPI (their output is above)";
 }

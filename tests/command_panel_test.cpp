@@ -94,11 +94,19 @@ TEST(CommandPanel, TheFourButtonsAsTheProgramShowsThem) {
   }
 
   // Apply is disabled before any folder is chosen: a click does nothing; Undo
-  // with no folder does nothing either, and the program goes on.
+  // with no folder changes nothing either, says so, and the program goes on.
   for (const char* caption : {"Попрет", "Задняя"}) {
     POINT c = app.centreOf(qt::findChild(panel, "Button", caption));
     qt::click(c.x, c.y);
   }
+  HWND said = nullptr;
+  ASSERT_TRUE(qt::waitFor([&] {
+    return (said = qt::findProcessWindow(app.p.pi.dwProcessId, "Quillane v1.0", "#32770")) != nullptr;
+  }));
+  EXPECT_EQ(qt::windowText(GetDlgItem(said, 0xFFFF)),
+            "Папка не выбрана: сначала выберите её кнопкой «ПАПКА >>».\nНичего не изменено.");
+  PostMessageA(said, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(qt::waitFor([&] { return !IsWindow(said); }));
   EXPECT_FALSE(qt::waitFor([&] { return !app.p.running(); }, 1500));
   EXPECT_EQ(qt::readFile(victim), bytes);
   EXPECT_TRUE(qt::trashEntriesOf(victim).empty());

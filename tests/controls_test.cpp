@@ -189,17 +189,50 @@ TEST_F(Controls, DropDownListKeepsItsHeightAndReportsTheUsersChoice) {
   show();
   RECT r = qt::windowRect(list.hwnd());
   EXPECT_EQ(r.bottom - r.top, 21);
-  std::vector<int> chosen;
-  list.onSelect.link([&](const Value& v) { chosen.push_back(v.toInt()); });
+  std::vector<int> selected, chosen;
+  list.onSelect.link([&](const Value& v) { selected.push_back(v.toInt()); });
+  list.onChoose.link([&](const Value& v) { chosen.push_back(v.toInt()); });
   list.select(2);  // a choice made by the program is no report
-  EXPECT_TRUE(chosen.empty());
+  EXPECT_TRUE(selected.empty());
   list.select(0);
 
+  // The arrows on the closed box pass over items: a selection, not a choice.
   SetFocus(list.hwnd());
   qt::pressKey(VK_DOWN);
-  ASSERT_TRUE(qt::waitFor([&] { return !chosen.empty(); }, 5000));
-  EXPECT_EQ(chosen[0], 1);
+  ASSERT_TRUE(qt::waitFor([&] { return !selected.empty(); }, 5000));
+  EXPECT_EQ(selected[0], 1);
   EXPECT_EQ(list.selectedText(), "X:");
+  qt::pump();
+  EXPECT_TRUE(chosen.empty());
+  // Enter confirms what the closed box shows.
+  qt::pressKey(VK_RETURN);
+  ASSERT_TRUE(qt::waitFor([&] { return !chosen.empty(); }, 5000));
+  EXPECT_EQ(chosen, std::vector<int>{1});
+
+  // The opened list: a click on an item chooses it, once the list is closed.
+  COMBOBOXINFO info{sizeof info};
+  ASSERT_TRUE(GetComboBoxInfo(list.hwnd(), &info));
+  auto openList = [&] {
+    POINT p = screenPoint(list.hwnd(), 10, 10);
+    qt::click(p.x, p.y);
+    return qt::waitFor([&] { return IsWindowVisible(info.hwndList) != FALSE; }, 5000);
+  };
+  ASSERT_TRUE(openList());
+  RECT item{};
+  SendMessageA(info.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+  POINT p = screenPoint(info.hwndList, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  qt::click(p.x, p.y);
+  ASSERT_TRUE(qt::waitFor([&] { return chosen.size() == 2; }, 5000));
+  EXPECT_EQ(chosen[1], 2);
+  EXPECT_FALSE(IsWindowVisible(info.hwndList));
+  // Opened and left with Escape: no choice.
+  ASSERT_TRUE(openList());
+  qt::pressKey(VK_ESCAPE);
+  ASSERT_TRUE(qt::waitFor([&] { return !IsWindowVisible(info.hwndList); }, 5000));
+  qt::pump();
+  EXPECT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(list.selectedText(), "Y:");
+
   // The flat box: a plain line outside, its own colour inside it, no 3D edge.
   EXPECT_TRUE(shows(list.hwnd(), 1, 10, kMaroon));
   EXPECT_EQ(qt::clientPixel(list.hwnd(), 0, 10), GetSysColor(COLOR_WINDOWFRAME));

@@ -2,7 +2,8 @@
 # The packages made from the programs as built (tools/package.sh without
 # building), each checked as it is made; then packages gone wrong, which the
 # check must refuse: the other architecture's program, a read-me left in UTF-8
-# or with bare LF line ends, a stray file.
+# or with bare LF line ends, a stray file, the licences left out or missing a
+# library's notice.
 set -Eeuo pipefail
 trap 'echo "package_test: FAILED (exit $?): $BASH_COMMAND" >&2' ERR
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,5 +41,8 @@ refuses "the x86_64 program in the win32 package" "cp '$QN_BUILD_DIR/quillane.ex
 refuses "a read-me in UTF-8" "sed 's/@VERSION@/$version/g' '$root/docs/readme-package.txt' | sed 's/\$/\\r/' > readme.txt"
 refuses "a read-me with bare LF line ends" "tr -d '\\r' < readme.txt > r && mv r readme.txt"
 refuses "a read-me of another version" "iconv -f CP1251 -t UTF-8 readme.txt | sed 's/$version/9.9.9/' | iconv -f UTF-8 -t CP1251 > r && mv r readme.txt"
-refuses "a stray file beside the two" "echo x > extra.txt"
+refuses "a stray file beside the three" "echo x > extra.txt"
+refuses "the licences left out" "rm licenses.txt"
+refuses "the licences without the IJG's notice" "grep -v '^This software is based in part' licenses.txt > l; mv l licenses.txt"
+refuses "the licences without zlib's" "sed 's/Jean-loup Gailly and Mark Adler//' licenses.txt > l; mv l licenses.txt"
 exit $failed

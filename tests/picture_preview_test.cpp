@@ -299,6 +299,61 @@ TEST_F(Preview, ASecondPictureReplacesTheFirst) {
   }
 }
 
+// Choosing a folder shows its picture twice: the second time, a file of the
+// same path, size and last-write time is shown from what the view holds, not
+// decoded again. Told apart here by a file changed behind the preview's back
+// with its size and time put back; any other change is decoded afresh. The
+// window behaves the same either way.
+TEST_F(Preview, TheSameUnchangedFileAgainIsShownWithoutDecodingIt) {
+  const std::string path = save("twice.pcx", solidPcx(30, 20, kGold));
+  const std::wstring wpath = qn::wide(path);
+  FILETIME written{};
+  {
+    HANDLE f = CreateFileW(wpath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    GetFileTime(f, nullptr, nullptr, &written);
+    CloseHandle(f);
+  }
+  show(path, kGold);
+  // Written over, its last-write time then set to `time`.
+  const auto rewrite = [&](const Bytes& bytes, const FILETIME& time) {
+    save("twice.pcx", bytes);
+    HANDLE f = CreateFileW(wpath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(SetFileTime(f, nullptr, nullptr, &time));
+    CloseHandle(f);
+  };
+  rewrite(solidPcx(30, 20, kTeal), written);
+  form->form().setOuterHeight(329);
+  expectHeight(329);
+  {
+    SCOPED_TRACE("changed behind its back");
+    show(path, kGold);  // the picture it holds
+  }
+  FILETIME later = written;
+  later.dwLowDateTime += 20000000;  // two seconds
+  if (later.dwLowDateTime < written.dwLowDateTime) ++later.dwHighDateTime;
+  rewrite(solidPcx(30, 20, kTeal), later);
+  {
+    SCOPED_TRACE("written later");
+    show(path, kTeal);
+  }
+  // Another size at the same time: decoded too.
+  rewrite(solidPcx(100, 20, kBlue), later);  // runs of at most 63: a longer file
+  {
+    SCOPED_TRACE("another size");
+    show(path, kBlue);
+  }
+  // A file that gives no picture, twice: the view stays empty.
+  const std::string damaged = save("damaged.pcx", Bytes(300, 0x55));
+  preview(damaged);
+  expectHeight(571);
+  EXPECT_TRUE(viewIsEmpty());
+  preview(damaged);
+  expectHeight(571);
+  EXPECT_TRUE(viewIsEmpty());
+}
+
 TEST_F(Preview, AClickOnThePictureShrinksTheWindowAndTheSamePictureGrowsItAgain) {
   const std::string path = save("photo.pcx", solidPcx(40, 30, kTeal));
   show(path, kTeal);

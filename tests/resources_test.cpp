@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/wide_text.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -247,27 +248,51 @@ TEST(BitmapResources, ButtonGlyphsAreDistinctPictures) {
     }
 }
 
-TEST(IconResource, IsOne32By32TrueColourImage) {
+// 16, 32 and 48 pixels: the title bar and taskbar, the desktop, large views
+// each get an image drawn for them, of the same picture.
+TEST(IconResource, HoldsTheSamePictureAt16And32And48Pixels) {
     // The group directory: a 6-byte header, then one 14-byte entry per image.
     const std::string dir = resourceBytes("ICON0", RT_GROUP_ICON);
-    ASSERT_EQ(dir.size(), 6u + 14u);
-    const auto byte = [&](int i) { return static_cast<unsigned char>(dir[i]); };
-    EXPECT_EQ(byte(4) | byte(5) << 8, 1) << "one image";
-    EXPECT_EQ(byte(6), 32);
-    EXPECT_EQ(byte(7), 32);
-    EXPECT_EQ(byte(12) | byte(13) << 8, 24) << "bits per pixel";
+    ASSERT_EQ(dir.size(), 6u + 3 * 14u);
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(dir[i]); };
+    EXPECT_EQ(byte(4) | byte(5) << 8, 3) << "three images";
+    const int sizes[] = {16, 32, 48};
+    for (int k = 0; k < 3; ++k) {
+        const size_t e = 6 + 14 * size_t(k);
+        EXPECT_EQ(byte(e), sizes[k]);
+        EXPECT_EQ(byte(e + 1), sizes[k]);
+        EXPECT_EQ(byte(e + 6) | byte(e + 7) << 8, 24) << "bits per pixel";
+    }
 
-    HICON icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "ICON0", IMAGE_ICON, 32, 32, 0));
-    ASSERT_NE(icon, nullptr);
-    ICONINFO ii{};
-    ASSERT_TRUE(GetIconInfo(icon, &ii));
-    BITMAP colour{};
-    GetObjectA(ii.hbmColor, sizeof colour, &colour);
-    EXPECT_EQ(colour.bmWidth, 32);
-    EXPECT_EQ(colour.bmHeight, 32);
-    DeleteObject(ii.hbmColor);
-    DeleteObject(ii.hbmMask);
-    DestroyIcon(icon);
+    // Each size loads as itself; where it is drawn and where the desktop shows
+    // through (the colour image is black there) agree across the sizes, cell
+    // by cell of a 4 x 4 grid: the same picture, not three.
+    std::vector<std::vector<int>> grids;
+    for (int size : sizes) {
+        SCOPED_TRACE(size);
+        HICON icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "ICON0", IMAGE_ICON, size, size, 0));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO ii{};
+        ASSERT_TRUE(GetIconInfo(icon, &ii));
+        BITMAP colour{};
+        GetObjectA(ii.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+        const std::vector<uint32_t> px = qt::bitmapPixels(ii.hbmColor, size, size);
+        ASSERT_EQ(px.size(), size_t(size * size));
+        std::vector<int> grid(16, 0);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (px[size_t(y * size + x)] != 0) ++grid[size_t(y * 4 / size * 4 + x * 4 / size)];
+        for (int& cell : grid) cell = cell * 100 / (size * size / 16);  // per cent of the cell
+        grids.push_back(grid);
+        DeleteObject(ii.hbmColor);
+        DeleteObject(ii.hbmMask);
+        DestroyIcon(icon);
+    }
+    for (size_t g = 0; g < 16; ++g)
+        for (size_t k : {0u, 2u})
+            EXPECT_NEAR(grids[k][g], grids[1][g], 25) << "cell " << g << " of the " << sizes[k] << "-pixel image";
 
     EXPECT_NE(LoadIconA(GetModuleHandleA(nullptr), "ICON0"), nullptr);
 }

@@ -122,14 +122,17 @@ TEST(Road, ChooseChangeApplyWithADriveDeleteTheDriveAndUndo) {
   qt::announceDeviceChange(true, 'K', true, pid);
   ASSERT_TRUE(qt::waitFor([&] { return qt::listHas(drives, "k:"); }));
   PostMessageA(drives, WM_CHAR, 'k', 0);
+  PostMessageA(drives, WM_KEYDOWN, VK_RETURN, 0);  // shown, then confirmed
   Question q = answerQuestion(pid, IDNO);
   EXPECT_EQ(q.text, "Хотите удалить виртуальный диск K:");
   EXPECT_EQ(q.caption, "Delet virtual drive K:");
   EXPECT_EQ(q.owner, main);
   EXPECT_EQ(qt::dosTarget("K:"), "\\??\\" + folder);
   PostMessageA(drives, WM_CHAR, 'c', 0);
+  PostMessageA(drives, WM_KEYDOWN, VK_RETURN, 0);  // shown, then confirmed
   EXPECT_EQ(answerQuestion(pid, IDNO).caption, "Delet virtual drive C:");
   PostMessageA(drives, WM_CHAR, 'k', 0);
+  PostMessageA(drives, WM_KEYDOWN, VK_RETURN, 0);  // shown, then confirmed
   EXPECT_EQ(answerQuestion(pid, IDYES).caption, "Delet virtual drive K:");
   EXPECT_TRUE(qt::waitFor([&] { return qt::dosTarget("K:").empty(); }));
 

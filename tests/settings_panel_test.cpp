@@ -163,9 +163,7 @@ TEST_F(Panel, ControlsStandWhereTheTableSaysWithTheirTextsFontsAndHints) {
   EXPECT_EQ(GetParent(box), main);
   EXPECT_EQ(qt::windowText(box), "QUILLANE 1.0");
 
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const int dpi = 96;  // the pixel heights the fixed layout was made for, at any setting
   auto fontOk = [&](HWND w, int size, bool bold, bool italic) {
     LOGFONTA lf{};
     HFONT f = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
@@ -561,8 +559,10 @@ TEST(PanelInTheProgram, TabAndShiftTabWalkTheControlsInTheTablesOrder) {
     return g.hwndFocus;
   };
   auto controlAt = [&](int x, int y) { return WindowFromPoint(at(x, y)); };
-  const POINT order[] = {{110, 40}, {110, 66},  {165, 60},  {295, 60}, {10, 115}, {110, 115},
-                         {10, 145}, {110, 145}, {10, 175},  {110, 175}, {185, 175}, {10, 220}};
+  // From the folder field, clicked; the read-only fields and swatches are
+  // passed by.
+  const POINT order[] = {{110, 40}, {110, 66}, {165, 60},  {295, 60},
+                         {10, 115}, {10, 145}, {10, 175}, {185, 175}, {10, 220}};
   SetForegroundWindow(main);
   POINT first = at(order[0].x, order[0].y);
   qt::click(first.x, first.y);

@@ -120,12 +120,20 @@ TEST(Undo, WithoutAChosenFolderNothingAnywhereChanges) {
   std::string bytes = qt::readFile(victim);
 
   qt::ShellWatch watch(root);
+  std::string said[2];
   {
+    qt::Robot robot;
+    robot.then(qt::recordAndPress(nullptr, &said[0], IDOK));
+    robot.then(qt::recordAndPress(nullptr, &said[1], IDOK));
     qn::UndoChain unlinked(nullptr, qn::Var());
     unlinked.run();
     Undo empty;  // the panel's FolderPath before any choice
     empty.chain.run();
+    EXPECT_TRUE(robot.done());
   }
+  // Not silence: the button was pressed, and the user learns why nothing came of it.
+  for (const std::string& text : said)
+    EXPECT_EQ(text, "Папка не выбрана: сначала выберите её кнопкой «ПАПКА >>».\nНичего не изменено.");
   EXPECT_EQ(qt::readFile(victim), bytes);
   EXPECT_TRUE(qt::trashEntriesOf(victim).empty());
   EXPECT_TRUE(watch.events().empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,7 +21,7 @@ using qn::Value;
 
 namespace {
 // Letters the tests map; none of them is a real drive of the prefix.
-const char* const kTestLetters[] = {"K:", "Q:", "X:", "D:", "E:"};
+const char* const kTestLetters[] = {"K:", "Q:", "X:", "D:", "E:", "B:"};
 
 class Drives : public testing::Test {
 protected:
@@ -94,12 +95,15 @@ TEST_F(Drives, DeleteRemovesAMappingOntoAFolderEvenAGoneOneAndSaysWhyOthersStay)
   std::string cTarget = qt::dosTarget("C:");
   ASSERT_EQ(cTarget.rfind("\\Device\\", 0), 0u) << cTarget;
 
-  EXPECT_EQ(qn::deleteVirtualDrive("K:"), "");
-  EXPECT_EQ(qn::deleteVirtualDrive("Q:"), "");
+  auto remove = [](const char* letter) {
+    return qn::deleteVirtualDrive(letter, qn::dosDeviceTarget(letter));
+  };
+  EXPECT_EQ(remove("K:"), "");
+  EXPECT_EQ(remove("Q:"), "");
   // A real disk: left alone, its device named.
-  EXPECT_EQ(qn::deleteVirtualDrive("C:"), "это не виртуальный диск, а диск или устройство Windows");
+  EXPECT_EQ(remove("C:"), "это не виртуальный диск, а диск или устройство Windows");
   // Nothing mapped: the system's reason.
-  EXPECT_EQ(qn::deleteVirtualDrive("X:"), qn::systemReason(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(remove("X:"), qn::systemReason(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(qt::dosTarget("K:"), "");
   EXPECT_FALSE(listed('K'));
   EXPECT_EQ(qt::dosTarget("Q:"), "");
@@ -154,8 +158,13 @@ protected:
     auto all = items();
     return std::find(all.begin(), all.end(), item) != all.end();
   }
-  // The user types the drive letter into the closed box, which picks it.
-  void choose(char letter) { SendMessageA(box->hwnd(), WM_CHAR, WPARAM(letter | 0x20), 0); }
+  // The user types the drive letter into the closed box, which shows it, and
+  // confirms it with Enter.
+  void pass(char letter) { SendMessageA(box->hwnd(), WM_CHAR, WPARAM(letter | 0x20), 0); }
+  void choose(char letter) {
+    pass(letter);
+    SendMessageA(box->hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  }
 
   std::unique_ptr<qn::TopWindow> form;
   std::unique_ptr<qn::DriveListBox> box;
@@ -203,7 +212,7 @@ TEST_F(DriveBox, ListsDrivesAgainOnlyWhenAVolumeArrivesOrLeaves) {
   EXPECT_TRUE(has("k:"));
   EXPECT_EQ(box->drive(), Value(std::string(1, own) + ":"));  // the choice is kept
 
-  qn::deleteVirtualDrive("K:");
+  qn::deleteVirtualDrive("K:", qn::dosDeviceTarget("K:"));
   EXPECT_TRUE(has("k:"));
   qt::announceDeviceChange(false, 'K');
   EXPECT_FALSE(has("k:"));
@@ -215,6 +224,11 @@ TEST_F(DriveBox, ReportsTheChosenDriveInUpperCase) {
   qn::createVirtualDrive("X:", folder);
   qn::createVirtualDrive("K:", folder);
   qt::announceDeviceChange(true, 'X');
+  // Drives passed over in the closed box are not chosen.
+  pass('x');
+  pass('k');
+  EXPECT_EQ(box->drive(), Value("K:"));
+  EXPECT_TRUE(reports.empty());
   choose('x');
   choose('k');
   choose('c');
@@ -257,6 +271,7 @@ struct Question {
   std::string caption, text;
   HWND owner = nullptr;
   bool icon = true, yes = false, no = false, ok = true, cancel = true;
+  int focused = 0;  // the button Enter presses
 };
 qt::Robot::Step answer(Question* q, int button) {
   return [=](HWND dlg) {
@@ -270,6 +285,7 @@ qt::Robot::Step answer(Question* q, int button) {
     q->no = shown(IDNO);
     q->ok = shown(IDOK);
     q->cancel = shown(IDCANCEL);
+    q->focused = GetDlgCtrlID(GetFocus());
     qt::pressButton(button)(dlg);
   };
 }
@@ -305,6 +321,11 @@ protected:
     Drives::TearDown();
   }
   static void type(HWND combo, char c) { SendMessageA(combo, WM_CHAR, WPARAM(c | 0x20), 0); }
+  // Typed into the closed box and confirmed with Enter.
+  static void choose(HWND combo, char c) {
+    type(combo, c);
+    SendMessageA(combo, WM_KEYDOWN, VK_RETURN, 0);
+  }
 
   std::unique_ptr<qn::TopWindow> owner;
   std::unique_ptr<qn::GroupBox> group;
@@ -374,12 +395,13 @@ TEST_F(DriveRow, ChoosingADriveAsksAndYesRemovesExactlyItsMapping) {
   qt::Robot robot;
   Question q;
   robot.then(answer(&q, IDNO));
-  type(drives, 'x');
+  choose(drives, 'x');
   ASSERT_TRUE(robot.done());
   EXPECT_EQ(q.text, "Хотите удалить виртуальный диск X:");
   EXPECT_EQ(q.caption, "Delet virtual drive X:");
   EXPECT_EQ(q.owner, owner->hwnd());
   EXPECT_TRUE(q.yes && q.no);
+  EXPECT_EQ(q.focused, IDNO);  // a slip of Enter removes nothing
   EXPECT_FALSE(q.ok || q.cancel);
   EXPECT_FALSE(q.icon);
   EXPECT_EQ(qt::dosTarget("X:"), "\\??\\" + kept);  // No keeps it
@@ -406,7 +428,7 @@ TEST_F(DriveRow, ChoosingADriveAsksAndYesRemovesExactlyItsMapping) {
     qt::Robot each;  // its steps go with it: the second waits in vain when no message shows
     each.then(answer(&q, IDYES));
     each.then(answer(&message, IDOK));
-    type(drives, c.letter);
+    choose(drives, c.letter);
     EXPECT_EQ(q.caption, std::string("Delet virtual drive ") + letter);
     EXPECT_EQ(qt::dosTarget(letter), c.after);
     EXPECT_EQ(message.text, c.said);
@@ -417,4 +439,85 @@ TEST_F(DriveRow, ChoosingADriveAsksAndYesRemovesExactlyItsMapping) {
     }
   }
   EXPECT_EQ(qt::dosTarget("X:"), "\\??\\" + kept);
+}
+
+// A drive passed over in the closed box asks nothing; the question is only for
+// a drive chosen in the opened list or confirmed with Enter.
+TEST_F(DriveRow, OnlyAChoiceAsksNotADrivePassedOver) {
+  std::string folder = dir.sub("folder");
+  qn::createVirtualDrive("K:", folder);
+  qt::announceDeviceChange(true, 'K');
+  qt::Robot robot;
+  Question q;
+  robot.then(answer(&q, IDNO));
+  type(drives, 'k');
+  SendMessageA(drives, WM_KEYDOWN, VK_UP, 0);
+  SendMessageA(drives, WM_KEYDOWN, VK_DOWN, 0);
+  qt::pump();
+  EXPECT_EQ(q.text, "");
+  EXPECT_EQ(qt::windowText(drives).substr(0, 2), "k:");
+  // Opened, the same drive taken in the list: asked.
+  SendMessageA(drives, CB_SHOWDROPDOWN, TRUE, 0);
+  SendMessageA(drives, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(robot.done());
+  EXPECT_EQ(q.text, "Хотите удалить виртуальный диск K:");
+  EXPECT_EQ(qt::dosTarget("K:"), "\\??\\" + folder);
+}
+
+// The answer is about the drive the question named and what it led to then:
+// the list rebuilt meanwhile (its choice falling back to the first drive) or
+// the letter given to another folder removes nothing, and the user is told.
+TEST_F(DriveRow, YesRemovesOnlyTheMappingTheQuestionNamed) {
+  const std::string first = dir.sub("первый"), asked = dir.sub("спрошенный"), other = dir.sub("другой");
+  qn::createVirtualDrive("B:", first);
+  qn::createVirtualDrive("X:", asked);
+  qt::announceDeviceChange(true, 'X');
+  ASSERT_EQ(qt::windowText(drives).empty(), false);
+  ASSERT_EQ(SendMessageA(drives, CB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("b:")), 0)
+      << "B: must be the first drive of the list";
+
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    std::string xAfter;
+    std::string said;
+  };
+  const std::string changed =
+      "Не удалось удалить диск X:.\nПричина: пока вы отвечали, диск X: стал вести в другое "
+      "место.\nНичего не изменено.";
+  const Case cases[] = {
+      {"X: removed by another program, the list rebuilt",
+       [&] {
+         qt::removeAllMappings("X:");
+         qt::announceDeviceChange(false, 'X');
+       },
+       "", qn::systemReason(ERROR_FILE_NOT_FOUND)},
+      {"X: given to another folder",
+       [&] {
+         qt::removeAllMappings("X:");
+         qn::createVirtualDrive("X:", other);
+         qt::announceDeviceChange(true, 'X');
+       },
+       "\\??\\" + other, changed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qt::removeAllMappings("X:");
+    qn::createVirtualDrive("X:", asked);
+    qt::announceDeviceChange(true, 'X');
+    Question q, message;
+    qt::Robot robot;
+    robot.then([&](HWND dlg) {
+      c.meanwhile();
+      answer(&q, IDYES)(dlg);
+    });
+    robot.then(answer(&message, IDOK));
+    choose(drives, 'x');
+    EXPECT_TRUE(robot.done()) << "no message after Yes";
+    EXPECT_EQ(q.text, "Хотите удалить виртуальный диск X:");
+    EXPECT_EQ(qt::dosTarget("B:"), "\\??\\" + first);
+    EXPECT_EQ(qt::dosTarget("X:"), c.xAfter);
+    EXPECT_NE(message.text.find(c.said), std::string::npos) << message.text;
+    EXPECT_EQ(message.text.rfind("Не удалось удалить диск X:.", 0), 0u) << message.text;
+  }
 }

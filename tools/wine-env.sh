@@ -58,24 +58,25 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   QN_WINE_RIGHTS=(setpriv --bounding-set -dac_override,-dac_read_search --)
 fi
 
-QN_XVFB_PID=""
+QN_XVFB_PIDS=""
+QN_WORLDS=()
 qn_xvfb_start() {
   local n
   for n in $(seq 91 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
-    QN_XVFB_PID=$!
+    local pid=$!
     local i
     for i in $(seq 1 100); do
       [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$QN_XVFB_PID" 2>/dev/null || break
+      kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
-    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$QN_XVFB_PID" 2>/dev/null; then
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$pid" 2>/dev/null; then
       export DISPLAY=":$n"
+      QN_XVFB_PIDS="$QN_XVFB_PIDS $pid"
       return 0
     fi
-    QN_XVFB_PID=""
   done
   echo "wine-env: could not start Xvfb" >&2
   return 1
@@ -83,20 +84,26 @@ qn_xvfb_start() {
 
 # Arguments: "private" forces a private Xvfb even when a display exists;
 # "i686" makes sure the prefix has its 32-bit half (syswow64), which the
-# 32-bit program and the attrib commands it runs need. A prefix made before
-# Wine's 32-bit half was installed lacks it, and Wine adds it on an update,
-# slowly under emulation (minutes).
+# 32-bit program and the attrib commands it runs need.
 qn_up() {
   local private="" want32="" a
   for a in "$@"; do
-    case "$a" in private) private=1 ;; i686) want32=1 ;; esac
+    case "$a" in private) private=1 ;; i686) want32=i686 ;; esac
   done
   if [ -n "$private" ] || [ -z "${DISPLAY:-}" ]; then qn_xvfb_start; fi
+  qn_prefix $want32
+  qn_serve
+}
+
+# Makes the prefix ready (created once, fonts, window-manager setting) and
+# leaves no Wine process of it running, so that it can be copied.
+qn_prefix() {
   local wow=$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll
   # Wine gives a prefix its 32-bit half only when it makes the prefix (wineboot
   # -u does not add one), so a prefix made before wine32 was installed, by
-  # tools/run.sh say, is made again; it holds nothing of ours.
-  if [ -n "$want32" ] && [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$wow" ]; then
+  # tools/run.sh say, is made again; it holds nothing of ours. Wine adds it on
+  # an update, slowly under emulation (minutes).
+  if [ "${1:-}" = i686 ] && [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$wow" ]; then
     echo "wine-env: the Wine prefix in $WINEPREFIX has no 32-bit half: making it again"
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
@@ -108,16 +115,86 @@ qn_up() {
     "${QN_WINE_RIGHTS[@]}" "$QN_WINE" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
-  if [ -n "$want32" ] && [ ! -f "$wow" ]; then
+  if [ "${1:-}" = i686 ] && [ ! -f "$wow" ]; then
     echo "wine-env: the Wine prefix has no 32-bit half (tools/deps.sh i686 installs wine32)" >&2
     return 1
   fi
-  # The server opens the files for every Wine program.
-  "${QN_WINE_RIGHTS[@]}" wineserver -p
   qn_fonts
+  qn_managed
+  wineserver -w
+}
+
+# The server opens the files for every Wine program; persistent for the run.
+qn_serve() {
+  "${QN_WINE_RIGHTS[@]}" wineserver -p
   # Wine's own background processes start with the first program and keep its
   # standard handles; start them here, detached, so ctest's pipes are not held.
   "${QN_WINE_RIGHTS[@]}" "$QN_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+# On a private display there is no window manager, and Wine, which hands its
+# top-level windows to one, waits for it at every window it shows or hides (two
+# seconds for each dialog). There its windows are left unmanaged: Wine moves,
+# activates and focuses them itself. On the user's own display they go back to
+# the window manager.
+qn_managed() {
+  local key='HKCU\Software\Wine\X11 Driver' now=""
+  grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null && now=N
+  if [ -n "$QN_XVFB_PIDS" ]; then
+    [ "$now" = N ] || "${QN_WINE_RIGHTS[@]}" "$QN_WINE" reg add "$key" /v Managed /t REG_SZ /d N /f \
+      </dev/null >/dev/null 2>&1 || echo "wine-env: could not leave Wine's windows unmanaged: every dialog will wait for a window manager" >&2
+  elif [ "$now" = N ]; then
+    "${QN_WINE_RIGHTS[@]}" "$QN_WINE" reg delete "$key" /v Managed /f </dev/null >/dev/null 2>&1 || true
+  fi
+}
+
+# Worlds for tests run side by side: each its own prefix (a copy of the
+# first), display, Recycle Bin (Wine's trash follows XDG_DATA_HOME) and
+# wineserver, so that two tests share no window, drive letter, file or trash.
+# World 1 is the build's own prefix, the one a test run without ctest's
+# resource allocation uses. ctest hands a test its world through
+# CTEST_RESOURCE_GROUP_0_WORLDS, which tools/wine-run reads.
+#   qn_worlds_up N [i686]   also writes $QN_BUILD/worlds/spec.json for ctest
+qn_worlds_up() {
+  local n=$1 want32=${2:-} k prefix base=$WINEPREFIX dir=$QN_BUILD/worlds
+  mkdir -p "$dir"
+  qn_xvfb_start
+  qn_prefix $want32
+  qn_world_file 1
+  for k in $(seq 2 "$n"); do
+    prefix=$QN_BUILD/wineprefix-$k
+    # A copy is made afresh when the first prefix was made again.
+    if [ ! -f "$prefix/system.reg" ] || [ "$base/system.reg" -nt "$prefix/system.reg" ]; then
+      echo "wine-env: copying the Wine prefix for world $k"
+      rm -rf "$prefix"
+      cp -a "$base" "$prefix"
+      touch "$prefix/system.reg"
+    fi
+    export WINEPREFIX=$prefix XDG_DATA_HOME=$dir/$k/data
+    mkdir -p "$XDG_DATA_HOME"
+    qn_xvfb_start
+    qn_fonts
+    wineserver -w
+    qn_world_file "$k"
+    qn_serve
+  done
+  export WINEPREFIX=$base
+  unset XDG_DATA_HOME
+  . "$dir/1.env"
+  qn_serve
+  {
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"worlds": ['
+    for k in $(seq 1 "$n"); do printf '%s{"id": "%s", "slots": 1}' "$([ "$k" = 1 ] || echo ', ')" "$k"; done
+    printf ']}]}\n'
+  } >"$dir/spec.json"
+}
+
+qn_world_file() {
+  {
+    echo "export WINEPREFIX='$WINEPREFIX' DISPLAY='$DISPLAY'"
+    if [ -n "${XDG_DATA_HOME:-}" ]; then echo "export XDG_DATA_HOME='$XDG_DATA_HOME'"; else echo "unset XDG_DATA_HOME"; fi
+  } >"$QN_BUILD/worlds/$1.env"
+  QN_WORLDS+=("$WINEPREFIX")
 }
 
 # Wine names the bitmap font file of "MS Sans Serif" (one per code page) in the
@@ -149,13 +226,17 @@ qn_fonts() {
 }
 
 qn_down() {
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-  if [ -n "$QN_XVFB_PID" ]; then
-    kill "$QN_XVFB_PID" 2>/dev/null || true
-    wait "$QN_XVFB_PID" 2>/dev/null || true
-    QN_XVFB_PID=""
-  fi
+  local p saved=$WINEPREFIX
+  for p in "${QN_WORLDS[@]}" "$saved"; do
+    WINEPREFIX=$p wineserver -k 2>/dev/null || true
+    WINEPREFIX=$p wineserver -w 2>/dev/null || true
+  done
+  for p in $QN_XVFB_PIDS; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+  QN_XVFB_PIDS=""
+  QN_WORLDS=()
 }
 
 qn_built() {

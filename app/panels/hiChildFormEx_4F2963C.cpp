@@ -22,6 +22,7 @@ TClassChildFormEx_4F2963C::TClassChildFormEx_4F2963C() : workNames_(textResource
   w.frame = TopWindowSettings::Frame::Dialog;
   w.icon = "ICON0";  // the main window's icon
   w.hideOnClose = true;
+  w.escapeCloses = true;  // the about window closes like a dialog
   form_ = std::make_unique<TopWindow>(w);
   form_->setFont(FontSpec{});
   HWND window = form_->hwnd();

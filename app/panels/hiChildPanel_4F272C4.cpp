@@ -31,7 +31,7 @@ TClassChildPanel_4F272C4::TClassChildPanel_4F272C4(HWND mainWindow)
                                        .font = {.size = 8},
                                        .dockBottom = true}) {
   HWND p = panel_.hwnd();
-  // Made in this order, which is also the order Tab follows.
+  // Made in this order; Tab follows them left to right (below).
   exit_ = std::make_unique<FlatButton>(
       p, commandButton(15, "Свалить", "Выход из программы", "BITMAP4", true, true));
   undo_ = std::make_unique<FlatButton>(
@@ -44,6 +44,8 @@ TClassChildPanel_4F272C4::TClassChildPanel_4F272C4(HWND mainWindow)
   apply_ = std::make_unique<FlatButton>(
       p, commandButton(270, "Попрет", "Применить сделанные настройки к выбранной папке",
                        "BITMAP1", true, false));
+  // Tab goes from left to right: "Че-как" before "Задняя".
+  SetWindowPos(about_->hwnd(), exit_->hwnd(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   apply_->onClick.link([this](const Value&) { onApply(); });
   exit_->onClick.link([this](const Value&) { onExit(); });

@@ -61,10 +61,43 @@ std::string DropDownList::selectedText() const {
 HBRUSH DropDownList::onCtlColor(HDC dc) { return colourControl(dc, settings_.textColour, colour_); }
 
 void DropDownList::onCommand(WORD code) {
-  if (code == CBN_SELCHANGE) onSelect(Value(selected()));
+  switch (code) {
+    case CBN_SELCHANGE:
+      onSelect(Value(selected()));
+      break;
+    case CBN_DROPDOWN:
+      dropped_ = true;
+      pickedInList_ = false;
+      break;
+    case CBN_SELENDOK:
+      // The arrows on the closed box end a selection too: only one in the open
+      // list is a choice.
+      if (dropped_) pickedInList_ = true;
+      break;
+    case CBN_CLOSEUP: {
+      const bool picked = pickedInList_;
+      dropped_ = pickedInList_ = false;
+      if (picked && selected() >= 0) onChoose(Value(selected()));
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 LRESULT DropDownList::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  // Enter on the closed box confirms what it shows; the dialog keys would take
+  // it for the window's default button otherwise.
+  const bool enter = !dropped_ && ((msg == WM_KEYDOWN && wp == VK_RETURN) ||
+                                   (msg == WM_GETDLGCODE && lp &&
+                                    reinterpret_cast<const MSG*>(lp)->message == WM_KEYDOWN &&
+                                    reinterpret_cast<const MSG*>(lp)->wParam == VK_RETURN));
+  if (enter && msg == WM_GETDLGCODE) return Window::onMessage(msg, wp, lp) | DLGC_WANTALLKEYS;
+  if (enter) {
+    if (selected() >= 0) onChoose(Value(selected()));
+    return 0;
+  }
+  if (msg == WM_CHAR && wp == '\r' && !dropped_) return 0;  // Enter's character: taken above
   LRESULT r = Window::onMessage(msg, wp, lp);
   if (msg == WM_PAINT && settings_.flat && hwnd()) {
     // Over the sunken edge: a plain line outside, the box's colour inside it.

@@ -33,8 +33,13 @@ public:
   // The text of the chosen item, empty when none.
   std::string selectedText() const;
 
-  // The user chose an item: raised with its index.
+  // The selection changed by the user's hand: raised with the new index, also
+  // for an item merely passed over with the arrow keys or the wheel.
   Event onSelect;
+  // The user made a choice: clicked an item of the opened list (or closed it
+  // with Enter), or pressed Enter on the closed box. Raised with the index once
+  // the list is closed again; what the arrows pass over is no choice.
+  Event onChoose;
 
 protected:
   HBRUSH onCtlColor(HDC dc) override;
@@ -44,6 +49,8 @@ protected:
 private:
   DropDownListSettings settings_;
   SolidBrush colour_;
+  bool dropped_ = false;        // the list is open
+  bool pickedInList_ = false;   // an item of the open list was taken
 };
 
 }  // namespace qn

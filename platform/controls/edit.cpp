@@ -6,7 +6,7 @@ Edit::Edit(HWND parent, const EditSettings& s) : Edit(parent, s, ES_AUTOHSCROLL)
 
 Edit::Edit(HWND parent, const EditSettings& s, DWORD extraStyle)
     : textColour_(s.textColour), colour_(s.colour) {
-  DWORD style = WS_TABSTOP | extraStyle;
+  DWORD style = (s.tabStop ? WS_TABSTOP : 0) | extraStyle;
   if (s.readOnly) style |= ES_READONLY;
   if (s.border == EditSettings::Border::Flat) style |= WS_BORDER;
   createChild(parent, s.at, "EDIT", style, "",

@@ -15,6 +15,7 @@ struct EditSettings {
   bool readOnly = false;
   // Flat: a plain one-pixel border; Sunken: a three-dimensional client edge.
   enum class Border { None, Flat, Sunken } border = Border::Flat;
+  bool tabStop = true;  // reached with Tab
   std::string hint{};
 };
 

@@ -123,6 +123,14 @@ bool FlatButton::onDrawItem(const DRAWITEMSTRUCT& d) {
 
   if (pressed) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
   else if (hot_ && !disabled) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+  if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT) &&
+      !(SendMessageW(hwnd(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+    RECT mark = r;
+    InflateRect(&mark, -2, -2);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    DrawFocusRect(dc, &mark);
+  }
   return true;
 }
 
@@ -149,6 +157,10 @@ LRESULT FlatButton::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_ERASEBKGND:
       return 1;
+    case WM_UPDATEUISTATE:
+      // Focus marks shown or hidden for the window: draw anew.
+      InvalidateRect(hwnd(), nullptr, FALSE);
+      break;
     default:
       break;
   }

@@ -10,7 +10,8 @@ namespace qn {
 // elsewhere, a raised one-pixel edge while it is over the button, a sunken one
 // while pressed. It may carry a picture from a bitmap resource, a frame and a
 // caption drawn over everything. A disabled button draws its caption embossed.
-// Focus does not change its look.
+// The focused button shows a dotted rectangle inside its edge, while the
+// window shows focus marks (from the first use of the keys on).
 struct FlatButtonSettings {
   Bounds at{};
   std::string caption{};

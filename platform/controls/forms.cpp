@@ -29,18 +29,32 @@ TopWindow::TopWindow(const TopWindowSettings& s) : settings_(s), background_(s.c
   if (!hwnd()) return;
   if (s.icon) {
     icon_ = LoadIconA(moduleInstance(), s.icon);
-    if (icon_) {
-      SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-      SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-    }
+    // The title bar and the taskbar take the icon's own small image, not the
+    // large one shrunk.
+    smallIcon_.reset(static_cast<HICON>(LoadImageA(moduleInstance(), s.icon, IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), 0)));
+    if (icon_) SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    if (HICON small = smallIcon_.get() ? smallIcon_.get() : icon_)
+      SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   }
   // Centring is the last step of setting the window up, after its size.
   int left = centredOrigin(GetSystemMetrics(SM_CXSCREEN), s.width);
   int top = centredOrigin(GetSystemMetrics(SM_CYSCREEN), s.height);
   SetWindowPos(hwnd(), nullptr, left, top, s.width, s.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Focus marks hidden until the keys are used, as in Windows' own dialogs,
+  // unless the user's setting asks to see them always. (What the system's
+  // "initialise" would decide for a window opened with the mouse; not every
+  // system carries that one out.)
+  BOOL cues = FALSE;
+  SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0);
+  if (!cues)
+    SendMessageW(hwnd(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 }
 
 TopWindow::~TopWindow() {
+  // The small icon goes before the window: it must not show a freed one.
+  if (hwnd() && smallIcon_.get()) SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, 0);
   if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
 }
 
@@ -127,6 +141,13 @@ LRESULT TopWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp) {
       for (HWND c = GetWindow(hwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         if (Window* w = fromHandle(c)) w->onParentSized(LOWORD(lp), HIWORD(lp));
       break;
+    case WM_COMMAND:
+      // The dialog keys send Escape as Cancel to the window.
+      if (LOWORD(wp) == IDCANCEL && !lp && settings_.escapeCloses) {
+        SendMessageW(hwnd(), WM_CLOSE, 0, 0);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       if (settings_.hideOnClose) hide();
       else close();
@@ -175,7 +196,12 @@ int runMessageLoop() {
   // Wide throughout, so a typed character reaches an edit as itself.
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
     HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
-    if (root && Window::fromHandle(root) && IsDialogMessageW(root, &m)) continue;
+    const bool ours = root && Window::fromHandle(root);
+    // Moving with the keys shows where the focus is (Windows' dialog keys do
+    // so; not every system's).
+    if (ours && m.message == WM_KEYDOWN && m.wParam == VK_TAB)
+      SendMessageW(root, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    if (ours && IsDialogMessageW(root, &m)) continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }

@@ -15,6 +15,7 @@ struct TopWindowSettings {
   const char* icon = nullptr;  // icon resource name
   bool moveByBody = false;     // pressing on a bare spot moves the window
   bool hideOnClose = false;    // a close request hides instead of ending the loop
+  bool escapeCloses = false;   // Escape is a close request, as in a dialog
 };
 
 class TopWindow : public Window {
@@ -40,6 +41,7 @@ private:
   SolidBrush background_;
   HWND tooltip_ = nullptr;
   HICON icon_ = nullptr;  // shared resource icon: never destroyed
+  OwnedIcon smallIcon_;   // the icon's small image, loaded for this window
 };
 
 // A control without caption, border or events, painted top to bottom from one

@@ -40,4 +40,13 @@ bool readFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& 
 // Whether a file (not a folder) exists at the path; false for an empty path.
 bool isExistingFile(const std::string& path);
 
+// What tells one state of a file from another without reading it: its size
+// and the time it was last written.
+struct FileStamp {
+  uint64_t size = 0, written = 0;
+  bool operator==(const FileStamp& o) const { return size == o.size && written == o.written; }
+};
+// False when the path names no file that can be looked at.
+bool stampOf(const std::string& path, FileStamp& stamp);
+
 }  // namespace qn

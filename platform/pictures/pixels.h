@@ -33,6 +33,10 @@ struct PixelTarget {
   // asks for pixels: the fitted drawing places the picture by this size,
   // whatever the sampling made of it.
   uint64_t fullWidth = 0, fullHeight = 0;
+  // The work the JPEG decoder did, in blocks that libjpeg went over in all
+  // its passes (see jpeg_decode.cpp): what the tests and the benchmark hold
+  // against the file's size.
+  uint64_t blocksVisited = 0;
 };
 
 // A plain in-memory target for tests, fuzzing and tools; refuses more than

@@ -223,7 +223,7 @@ std::vector<Call> winePartOfACycle(const std::string& folder, const std::string&
   };
   Call drive = [folder] {
     qn::createVirtualDrive("Q:", folder);
-    qn::deleteVirtualDrive("Q:");
+    qn::deleteVirtualDrive("Q:", qn::dosDeviceTarget("Q:"));
   };
   Call recycle = [scratch] {
     qt::writeFile(scratch, "x");
@@ -371,6 +371,7 @@ TEST(Endurance, CyclesOfTheWholeRoadLeakNothing) {
     qt::announceDeviceChange(true, 'Q', true, app.pid());
     ASSERT_TRUE(qt::waitFor([&] { return qt::listHas(drives, "q:"); }));
     PostMessageA(drives, WM_CHAR, 'q', 0);
+    PostMessageA(drives, WM_KEYDOWN, VK_RETURN, 0);  // shown, then confirmed
     HWND question = qt::waitForDialog(app.pid());
     ASSERT_TRUE(question);
     qt::pressIn(question, IDYES);

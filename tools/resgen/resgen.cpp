@@ -8,6 +8,7 @@
 //
 // Portable C++17: the file formats are written byte by byte, little-endian.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -123,46 +124,62 @@ void writeBmp8(const std::string &path, const Canvas<std::uint8_t> &c, const std
     save(path, b.data());
 }
 
-// One 24-bit image with its AND mask; pixels outside `opaque` show the desktop.
-void writeIco(const std::string &path, const Canvas<Rgb> &c, const Canvas<std::uint8_t> &opaque) {
-    const std::uint32_t colourBytes = rowBytes(c.w, 24) * c.h;
-    const std::uint32_t maskBytes = rowBytes(c.w, 1) * c.h;
-    Bytes img;
-    infoHeader(img, c.w, c.h * 2, 24, colourBytes + maskBytes, 0);
-    for (int y = c.h - 1; y >= 0; --y) {
-        const std::size_t start = img.size();
-        for (int x = 0; x < c.w; ++x) {
-            // A masked-out pixel must be black, or it would be XORed onto the desktop.
-            const Rgb p = opaque.at(x, y) ? c.at(x, y) : Rgb{0, 0, 0};
-            img.u8(p.b);
-            img.u8(p.g);
-            img.u8(p.r);
+// An icon image: 24-bit colour and its AND mask; pixels outside `opaque` show
+// the desktop.
+struct IconImage {
+    Canvas<Rgb> colour;
+    Canvas<std::uint8_t> opaque;
+};
+
+// The images of one icon file, each 24-bit with its AND mask.
+void writeIco(const std::string &path, const std::vector<IconImage> &images) {
+    std::vector<Bytes> bodies;
+    for (const IconImage &im : images) {
+        const Canvas<Rgb> &c = im.colour;
+        const std::uint32_t colourBytes = rowBytes(c.w, 24) * c.h;
+        const std::uint32_t maskBytes = rowBytes(c.w, 1) * c.h;
+        Bytes img;
+        infoHeader(img, c.w, c.h * 2, 24, colourBytes + maskBytes, 0);
+        for (int y = c.h - 1; y >= 0; --y) {
+            const std::size_t start = img.size();
+            for (int x = 0; x < c.w; ++x) {
+                // A masked-out pixel must be black, or it would be XORed onto the desktop.
+                const Rgb p = im.opaque.at(x, y) ? c.at(x, y) : Rgb{0, 0, 0};
+                img.u8(p.b);
+                img.u8(p.g);
+                img.u8(p.r);
+            }
+            img.pad4(start);
         }
-        img.pad4(start);
-    }
-    for (int y = c.h - 1; y >= 0; --y) {
-        const std::size_t start = img.size();
-        for (int x0 = 0; x0 < c.w; x0 += 8) {
-            unsigned bits = 0;
-            for (int i = 0; i < 8; ++i)
-                if (x0 + i < c.w && !opaque.at(x0 + i, y)) bits |= 0x80u >> i;
-            img.u8(bits);
+        for (int y = c.h - 1; y >= 0; --y) {
+            const std::size_t start = img.size();
+            for (int x0 = 0; x0 < c.w; x0 += 8) {
+                unsigned bits = 0;
+                for (int i = 0; i < 8; ++i)
+                    if (x0 + i < c.w && !im.opaque.at(x0 + i, y)) bits |= 0x80u >> i;
+                img.u8(bits);
+            }
+            img.pad4(start);
         }
-        img.pad4(start);
+        bodies.push_back(img);
     }
     Bytes b;
     b.u16(0);
     b.u16(1);  // icon
-    b.u16(1);  // one image
-    b.u8(c.w);
-    b.u8(c.h);
-    b.u8(0);  // no palette
-    b.u8(0);
-    b.u16(1);
-    b.u16(24);
-    b.u32(static_cast<std::uint32_t>(img.size()));
-    b.u32(6 + 16);
-    b.append(img);
+    b.u16(static_cast<std::uint16_t>(images.size()));
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+    for (std::size_t k = 0; k < images.size(); ++k) {
+        b.u8(images[k].colour.w);
+        b.u8(images[k].colour.h);
+        b.u8(0);  // no palette
+        b.u8(0);
+        b.u16(1);
+        b.u16(24);
+        b.u32(static_cast<std::uint32_t>(bodies[k].size()));
+        b.u32(offset);
+        offset += static_cast<std::uint32_t>(bodies[k].size());
+    }
+    for (const Bytes &body : bodies) b.append(body);
     save(path, b.data());
 }
 
@@ -383,47 +400,60 @@ void makeGlyphs(const std::string &dir) {
     }
 }
 
-// ---- ICON0: the program icon, a folder with a quill, 32 x 32 ---------------
+// ---- ICON0: the program icon, a folder with a quill ------------------------
+// Drawn at 32 x 32 and at 16 and 48 from the same shapes, scaled, so the title
+// bar, the taskbar and large views need not shrink or stretch one image.
 
-void makeIcon(const std::string &dir) {
-    const int n = 32;
+IconImage drawIcon(int n) {
+    const double k = n / 32.0;
     Canvas<Rgb> c(n, n, Rgb{0, 0, 0});
     Canvas<std::uint8_t> opaque(n, n, 0);
     auto paint = [&](int x, int y, Rgb p) {
         c.put(x, y, p);
         opaque.put(x, y, 1);
     };
+    // The pixels whose centres fall in a cell of the 32-pixel drawing (at
+    // least one, so no line is lost at 16).
+    auto from = [&](int v) { return static_cast<int>(std::ceil(v * k - 0.5)); };
+    auto to = [&](int v) { return std::max(from(v), static_cast<int>(std::ceil((v + 1) * k - 0.5)) - 1); };
     auto box = [&](int x0, int y0, int x1, int y1, Rgb fill, Rgb edge) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) paint(x, y, (x == x0 || x == x1 || y == y0 || y == y1) ? edge : fill);
+        const int l = from(x0), t = from(y0), r = to(x1), b = to(y1);
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x) paint(x, y, (x == l || x == r || y == t || y == b) ? edge : fill);
     };
     const Rgb edge{112, 64, 0}, back{224, 160, 32}, front{255, 208, 64}, lip{255, 232, 150};
     box(2, 7, 13, 11, back, edge);     // tab
     box(2, 10, 29, 29, back, edge);    // back sheet
     box(1, 14, 30, 29, front, edge);   // front sheet
-    for (int x = 2; x <= 29; ++x) paint(x, 15, lip);
+    for (int x = from(2); x <= to(29); ++x) paint(x, from(15), lip);
 
-    // The quill leans from its nib inside the folder up past the top right.
-    const double x0 = 8, y0 = 26, x1 = 29, y1 = 1;
+    // The quill leans from its nib inside the folder up past the top right;
+    // its strokes keep at least half a pixel of width at the small size.
+    const double x0 = 8 * k, y0 = 26 * k, x1 = 29 * k, y1 = 1 * k;
     const double len = std::hypot(x1 - x0, y1 - y0);
     const double pi = 3.14159265358979;
+    const double nib = std::max(0.9 * k, 0.6), shaft = std::max(0.6 * k, 0.5), outline = std::max(0.9 * k, 0.6);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const double px = x + 0.5, py = y + 0.5;
             const double t = ((px - x0) * (x1 - x0) + (py - y0) * (y1 - y0)) / (len * len);
             if (t < 0 || t > 1) continue;
             const double dist = std::fabs((px - x0) * (y1 - y0) - (py - y0) * (x1 - x0)) / len;
-            const double vane = t < 0.3 ? 0 : 4.2 * std::sin(pi * (t - 0.3) / 0.7);
-            if (t < 0.12 && dist < 0.9)
+            const double vane = t < 0.3 ? 0 : 4.2 * k * std::sin(pi * (t - 0.3) / 0.7);
+            if (t < 0.12 && dist < nib)
                 paint(x, y, Rgb{24, 24, 40});  // nib
-            else if (dist < 0.6)
+            else if (dist < shaft)
                 paint(x, y, Rgb{150, 110, 70});  // shaft
-            else if (dist < vane - 0.9)
+            else if (dist < vane - outline)
                 paint(x, y, Rgb{250, 250, 244});  // vane
             else if (dist < vane)
                 paint(x, y, Rgb{120, 120, 130});  // its outline
         }
-    writeIco(dir + "/icon0.ico", c, opaque);
+    return IconImage{c, opaque};
+}
+
+void makeIcon(const std::string &dir) {
+    writeIco(dir + "/icon0.ico", {drawIcon(16), drawIcon(32), drawIcon(48)});
 }
 
 // ---- texts -------------------------------------------------------------------
