@@ -26,6 +26,11 @@ namespace {
 // early: the name goes in again, with OK, whenever the dialog is idle and
 // still open, until it closes.
 bool choosePicture(qt::Program& app, const std::string& file) {
+  // Clicked only once the program has handled all that the folder's choice
+  // brought, as a person waits for the window to answer: twice in suites run
+  // side by side, a click made while the emulated program was still busy with
+  // it opened no dialog.
+  if (!app.answers()) return false;
   app.clickOn(app.button("Картинка >>"));
   HWND dialog = qt::waitForDialog(app.pid());
   if (!dialog) return false;
