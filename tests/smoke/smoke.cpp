@@ -34,9 +34,7 @@ namespace {
 // still open, until it closes.
 bool choosePicture(qt::Program& app, const std::string& file) {
   // Clicked only once the program has handled all that the folder's choice
-  // brought, as a person waits for the window to answer: twice in suites run
-  // side by side, a click made while the emulated program was still busy with
-  // it opened no dialog.
+  // brought, as a person waits for the window to answer.
   if (!app.answers()) return false;
   app.clickOn(app.button("Картинка >>"));
   HWND dialog = qt::waitForDialog(app.pid());
