@@ -120,7 +120,12 @@ status=0
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t"
   log=$out/$t.log
-  if "$out/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # Each input's share of the mutations is scaled down by the time it takes:
+  # a JPEG of a few hundred bytes may rightly claim a picture of a million
+  # blocks (a flat one, arithmetic coded) and take up to 0.4 s under the
+  # sanitizers, and such inputs would otherwise take most of a run. They
+  # are still run and mutated, less often.
+  if "$out/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -entropic_scale_per_exec_time=1 \
        -print_final_stats=1 -artifact_prefix="$out/crash-$t-" \
        "$out/corpus/$t" "$out/seeds/$t" > "$log" 2>&1; then
     # libFuzzer's own closing line: "Done N runs in S second(s)".

@@ -1019,6 +1019,11 @@ const struct {
      {{3, {0, 1, 2}, 0, 0, 0, 2}, {1, {0}, 1, 9, 0, 1}, {1, {0}, 10, 63, 0, 1}, {1, {1}, 1, 2, 0, 0},
       {1, {1}, 3, 63, 0, 0}, {1, {2}, 1, 12, 0, 0}, {1, {2}, 13, 63, 0, 0}, {3, {0, 1, 2}, 0, 0, 2, 1},
       {1, {0}, 1, 63, 1, 0}, {3, {0, 1, 2}, 0, 0, 1, 0}}},
+    // Whole bands: a file of several scans that is not progressive. Each
+    // scan writes every coefficient of its blocks, so the store must keep
+    // what it is handed back for every one.
+    {"not progressive: each component whole in a scan of its own",
+     {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}}},
 };
 
 const struct {

@@ -51,16 +51,19 @@ TEST(JpegWork, WorstFilesShowWhatTheyHoldWithinTheWorkTheirSizeAllows) {
   const struct {
     const char* name;
     Bytes file;
-    // Rows of the view that must be grey (the rest black), or -1: every one.
-    int greyRows;
+    // How many rows of the view at the top may show, the rest black; or -1:
+    // every row grey.
+    int shownRows;
   } cases[] = {
       // Restart markers and nothing else: its rows are made from no data, so
       // all but the first few are left black.
-      {"restart markers only, 65 500 x 65 500", samples::hostile::jpegRestartStorm(), 0},
+      {"restart markers only, 65 500 x 65 500", samples::hostile::jpegRestartStorm(), 2},
       // 255 DC scans of nothing over as many blocks as its size may claim:
-      // what the scans read before the work ran out shows, every block 0.
-      {"empty scans", samples::hostile::jpegEmptyScans(), -1},
-      {"empty scans, padded to 1 MiB", samples::hostile::jpegEmptyScans(1u << 20), -1},
+      // no scan's data reaches past the first row of blocks (a row of the
+      // view here), so below the two rows after it and those the output
+      // works ahead, all is black.
+      {"empty scans", samples::hostile::jpegEmptyScans(), 8},
+      {"empty scans, padded to 1 MiB", samples::hostile::jpegEmptyScans(1u << 20), 8},
       // Arithmetic coding meets the end of its coded data long before its last
       // row, rightly: the picture is whole.
       {"arithmetic coded grey, 8192 x 8192", arithmetic, -1},
@@ -72,11 +75,29 @@ TEST(JpegWork, WorstFilesShowWhatTheyHoldWithinTheWorkTheirSizeAllows) {
     ASSERT_TRUE(decodeJpeg(c.file.data(), c.file.size(), out));
     EXPECT_LE(out.blocksVisited, workAllowed(c.file.size())) << c.file.size() << " bytes";
     EXPECT_GT(out.width, 100);
-    if (c.greyRows < 0) {
+    if (c.shownRows < 0) {
       EXPECT_EQ(rowsWhere(out, grey), out.height);
     } else {
-      EXPECT_GE(rowsWhere(out, [](uint32_t p) { return p == 0; }), out.height - 2);
+      EXPECT_GE(rowsWhere(out, [](uint32_t p) { return p == 0; }), out.height - c.shownRows);
     }
+  }
+}
+
+// A scan whose coded data has ended for good changes no block after that, so
+// it goes no further: 256 scans of nothing over a picture of 195 x 195
+// blocks (1442 x 1442 padded to 1 MiB) cost a row of blocks each and the
+// output a few, not the picture each; twice, as libjpeg refuses the last
+// scan and the scans before it are read again.
+TEST(JpegWork, ScanWhoseDataEndedGoesNoFurther) {
+  for (size_t size : {size_t(0), size_t(1) << 20}) {
+    SCOPED_TRACE(size);
+    const Bytes file = samples::hostile::jpegEmptyScans(size);
+    DirtyTarget out;
+    out.view = kPreviewView;
+    ASSERT_TRUE(decodeJpeg(file.data(), file.size(), out));
+    const uint64_t blocksPerRow = (out.fullWidth + 7) / 8, rows = (out.fullHeight + 7) / 8;
+    ASSERT_GT(rows, 100u);
+    EXPECT_LE(out.blocksVisited, 2 * (256 + 8) * blocksPerRow);
   }
 }
 

@@ -30,8 +30,10 @@ struct CompactArray {
   uint64_t* written = nullptr;  // and those handed out writable since
   JBLOCKARRAY handed = nullptr;  // the row pointers handed out, kMargin of them before the first
   // The values kept at the positions of `partOf`: their indexes among a
-  // block's kept values, and the positions (see part()).
-  uint64_t partOf = ~uint64_t(0);
+  // block's kept values, and the positions (see part()). It starts as the
+  // part of no position, which is right as it stands: a part of every
+  // position (a sequential scan's) must be worked out.
+  uint64_t partOf = 0;
   int partCount = 0;
   uint8_t partIndex[DCTSIZE2] = {}, partPosition[DCTSIZE2] = {};
 };

@@ -21,7 +21,7 @@
 #include "platform/pictures/jpeg_markers.h"
 
 extern "C" {
-#include <jpegint.h>  // the entropy decoder's flag for coded data that ran out
+#include <jpegint.h>  // the entropy decoder's flag for coded data that ran out, the input and coefficient controllers
 }
 
 namespace qn {
@@ -73,8 +73,11 @@ void stayQuiet(j_common_ptr) {}
 struct Decoded {
   uint32_t* volatile pixels = nullptr;
   volatile JDIMENSION width = 0, height = 0, rows = 0;
-  // Of a file of several scans: how far its complete scans reach (0: none yet).
+  // Of a file of several scans: how far its complete scans reach in the file
+  // (0: none yet), and how many rows of blocks from the top any scan's coded
+  // data reached.
   volatile size_t scansEnd = 0;
+  volatile JDIMENSION rowsWithData = 0;
   volatile bool tooManyScans = false;
 };
 
@@ -323,6 +326,46 @@ void countOutput(j_common_ptr common) {
   meter.outputRows = cinfo->output_iMCU_row;
 }
 
+// Whether the entropy decoder, out of data, waits at a restart marker: the
+// data may go on after it (intervals lost in a damaged file), or the markers
+// may be all there is.
+bool atRestart(j_decompress_ptr cinfo) {
+  const int m = cinfo->unread_marker;
+  return cinfo->restart_interval != 0 && m >= 0xD0 && m <= 0xD7;
+}
+
+// Whether the coded data of the scan being read has run out for good: the
+// Huffman decoder met a marker that no restart can get past. From there on it
+// leaves every block as it is (a refinement reads zero bits, which change
+// nothing), so the rest of the scan is work for nothing. Arithmetic decoding
+// never says so: past its data it goes on as its coding says.
+bool scanDataEnded(j_decompress_ptr cinfo) { return cinfo->entropy->insufficient_data && !atRestart(cinfo); }
+
+// Ends the scan being read as libjpeg's coefficient controller does after its
+// last row, leaving the rows not yet read as they are: a few hundred bytes
+// may claim thousands of rows in each of hundreds of scans.
+void endScan(j_decompress_ptr cinfo) {
+  cinfo->input_iMCU_row = cinfo->total_iMCU_rows;
+  (*cinfo->inputctl->finish_input_pass)(cinfo);
+}
+
+// libjpeg zeroes a row of its own coefficient arrays when a pass first comes
+// to it, but its block smoothing reads a row further down than the rows it
+// asks for: a row that no scan reached (a scan ended early, or the work
+// allowed ran out) would be read as whatever the memory held. Zeroed whole
+// before the first scan instead, in order as a scan writes them; the compact
+// arrays are zeroed when they are made.
+void zeroCoefficients(j_decompress_ptr cinfo) {
+  const auto common = reinterpret_cast<j_common_ptr>(cinfo);
+  for (int ci = 0; ci < cinfo->num_components; ++ci) {
+    const jpeg_component_info& c = cinfo->comp_info[ci];
+    const JDIMENSION step = JDIMENSION(c.v_samp_factor);
+    const JDIMENSION rows = (c.height_in_blocks + step - 1) / step * step;
+    for (JDIMENSION r = 0; r < rows; r += step)
+      (*cinfo->mem->access_virt_barray)(common, cinfo->coef->coef_arrays[ci], r, step, TRUE);
+  }
+}
+
 // Reads the scans of a file of several scans into libjpeg's coefficients and
 // starts the output of what they give. A progressive file stops as soon as
 // the coefficients the scale reads are complete: at an eighth of the size the
@@ -334,10 +377,17 @@ void readScans(j_decompress_ptr cinfo, size_t length, WorkMeter& meter, Decoded&
   bool complete = false, inScan = false;
   const uint64_t output = uint64_t(cinfo->total_iMCU_rows) * blocksPerRow(cinfo);
   while (meter.visits + output < meter.limit) {
-    const int got = jpeg_consume_input(cinfo);
+    int got = jpeg_consume_input(cinfo);
     if (got == JPEG_SUSPENDED || got == JPEG_REACHED_EOI) break;
+    if (got == JPEG_ROW_COMPLETED || got == JPEG_SCAN_COMPLETED) {
+      meter.visits += scanBlocksPerRow(cinfo);
+      if (cinfo->input_iMCU_row > done.rowsWithData) done.rowsWithData = cinfo->input_iMCU_row;
+    }
+    if (got == JPEG_ROW_COMPLETED && scanDataEnded(cinfo)) {
+      endScan(cinfo);
+      got = JPEG_SCAN_COMPLETED;
+    }
     inScan = got == JPEG_REACHED_SOS || got == JPEG_ROW_COMPLETED;
-    if (got == JPEG_ROW_COMPLETED || got == JPEG_SCAN_COMPLETED) meter.visits += scanBlocksPerRow(cinfo);
     if (got == JPEG_SCAN_COMPLETED) {
       done.scansEnd = scanEnd(cinfo, length);
       if ((complete = coefficientsReadComplete(cinfo))) break;
@@ -358,18 +408,10 @@ void readScans(j_decompress_ptr cinfo, size_t length, WorkMeter& meter, Decoded&
   jpeg_start_output(cinfo, cinfo->input_scan_number - (inScan ? 1 : 0));
 }
 
-// How many rows of blocks a single scan may go on decoding after its coded
-// data ran out for good: the rows that hold its last data and the one the
-// smooth upsampling of those reads.
+// How many rows of blocks the output goes on with after the coded data ran
+// out for good: the rows that hold the last data and the one the smooth
+// upsampling (and block smoothing) of those reads.
 constexpr JDIMENSION kRowsWithoutData = 2;
-
-// Whether the entropy decoder, out of data, waits at a restart marker: the
-// data may go on after it (intervals lost in a damaged file), or the markers
-// may be all there is.
-bool atRestart(j_decompress_ptr cinfo) {
-  const int m = cinfo->unread_marker;
-  return cinfo->restart_interval != 0 && m >= 0xD0 && m <= 0xD7;
-}
 
 // Runs until the last row or until libjpeg jumps out; `done` tells how far it got.
 void readRows(j_decompress_ptr cinfo, size_t length, CompactCoefficients& compact, WorkMeter& meter,
@@ -397,23 +439,28 @@ void readRows(j_decompress_ptr cinfo, size_t length, CompactCoefficients& compac
   done.height = JDIMENSION(picture.height);
   done.pixels = picture.pixels;
   cinfo->buffered_image = oneScan ? FALSE : TRUE;
+  bool compacted = false;
   if (!oneScan) {
     leaveOutUnreadScans(cinfo, length);
     const PieceSource& source = piecesOf(cinfo);
-    const bool compacted = useCompactCoefficients(cinfo, source.leftOut ? source.carried : nullptr, compact);
+    compacted = useCompactCoefficients(cinfo, source.leftOut ? source.carried : nullptr, compact);
     // libjpeg holds its coefficient arrays to its memory limit only when they
     // are taller than the rows it must have at once; a picture that is only a
     // band or a few high gets them whole, however wide, so a file of a few
     // hundred bytes could take tens of megabytes. Reckoned here instead, of
     // every coefficient when libjpeg keeps its own arrays, else of what the
     // compact ones keep (see realizeCompact); and the blocks whichever
-    // arrays keep them.
+    // arrays keep them, by the file's size (a retry reads less of it, and
+    // shows the same claim).
     if (coefficientBytes(cinfo) >
-        (compacted ? blocksAllowed(length) : uint64_t(cinfo->mem->max_memory_to_use)))
+        (compacted ? blocksAllowed(source.file->size) : uint64_t(cinfo->mem->max_memory_to_use)))
       return;
   }
   jpeg_start_decompress(cinfo);
-  if (!oneScan) readScans(cinfo, length, meter, done);
+  if (!oneScan) {
+    if (!compacted) zeroCoefficients(cinfo);
+    readScans(cinfo, length, meter, done);
+  }
   const bool inverted = cinfo->saw_Adobe_marker;
   // Rows that are not kept whole go through a row of libjpeg's own, freed with
   // it whichever way the decoding ends.
@@ -430,13 +477,14 @@ void readRows(j_decompress_ptr cinfo, size_t length, CompactCoefficients& compac
   // are made from nothing for as long as the file's size allows. Only Huffman
   // decoding tells that its data ran out: arithmetic decoding legitimately
   // goes on past the end of what it reads, and is held by the work allowed
-  // alone. (The output of several scans comes from coefficients already read,
-  // held by the memory they take.)
+  // alone. The output of several scans likewise ends a little below the rows
+  // that the coded data of some scan reached: the blocks below hold nothing.
   JDIMENSION rowsSeen = 0, rowsWithoutData = 0;
   uint64_t blocksWithoutData = 0;
   while (cinfo->output_scanline < cinfo->output_height) {
     if (oneScan && (meter.spent() || rowsWithoutData > kRowsWithoutData || blocksWithoutData > meter.withoutData))
       break;
+    if (!oneScan && cinfo->output_iMCU_row > done.rowsWithData + kRowsWithoutData) break;
     const JDIMENSION y = cinfo->output_scanline;
     const bool kept = y % picture.stepY == 0;
     uint32_t* dst = picture.pixels + size_t(y / picture.stepY) * width;
@@ -515,8 +563,9 @@ bool decode(ByteSource& file, PixelTarget& out) {
 }  // namespace
 
 // Returns true when at least one row was decoded. Rows after the point where a
-// damaged file made libjpeg give up, where the coded data of a single-scan
-// file ran out, or where the work its size allows was spent, are black.
+// damaged file made libjpeg give up, where the coded data ran out (of every
+// scan, in a file of several), or where the work its size allows was spent,
+// are black.
 bool decodeJpeg(ByteSource& file, PixelTarget& out) { return decodeGuarded(decode, file, out); }
 
 bool decodeJpeg(const uint8_t* data, size_t size, PixelTarget& out) {
