@@ -533,6 +533,10 @@ TEST(AgentCharacter, ThinkAndShowOrHideFollowTheirValues) {
 // ---- the real program --------------------------------------------------------
 
 TEST(Program, StartsWithoutAgentAndWithoutAnyMessage) {
+  // The pointer leaves the program's place first: left by an earlier test of
+  // the display where a button comes up, it raises that button's hint, which
+  // is a window of the program but no message.
+  qt::mouseMove(0, 0);
   qt::Process p;
   HWND main = qt::startQuillane(p);
   ASSERT_NE(main, nullptr);

@@ -8,12 +8,19 @@
 // The suite runs it against each shipped program; the 32-bit one runs under
 // Wine's 32-bit half, emulated on machines that cannot run 32-bit code, where
 // every step takes many times longer (QN_TIME_SCALE stretches the limits).
+// Emulated (QN_EMULATED), the photo reaches the program as a choice made in an
+// earlier session does, named in the folder's Desktop.ini: there Wine's own
+// open-file dialog deadlocks in about half its openings while it builds its
+// view (a bare GetOpenFileNameW call of a few lines does the same), so the
+// dialog's road is taken where 32-bit code runs natively and by the 64-bit
+// program.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
 #include "folder/apply_chain.h"
+#include "folder/desktop_ini.h"
 #include "fuzz/picture_samples.h"
 #include "support/program.h"
 #include "support/recycle_bin.h"
@@ -27,9 +34,7 @@ namespace {
 // still open, until it closes.
 bool choosePicture(qt::Program& app, const std::string& file) {
   // Clicked only once the program has handled all that the folder's choice
-  // brought, as a person waits for the window to answer: twice in suites run
-  // side by side, a click made while the emulated program was still busy with
-  // it opened no dialog.
+  // brought, as a person waits for the window to answer.
   if (!app.answers()) return false;
   app.clickOn(app.button("Картинка >>"));
   HWND dialog = qt::waitForDialog(app.pid());
@@ -60,9 +65,6 @@ TEST(Smoke, StartsAppliesToAFolderUndoesAndEnds) {
   HWND comment = app.control("Edit", 10, 220);
   ASSERT_TRUE(apply && undo && comment);
 
-  ASSERT_TRUE(app.chooseFolder(folder));
-  ASSERT_TRUE(qt::waitFor([&] { return IsWindowEnabled(apply) != FALSE; }));
-
   // Left half one colour, right half another: 345 x 172.5 in the 345 x 200
   // view, drawn 172 rows high from row 14, the view's colour above.
   const uint32_t left = 0x2040E0, right = 0xE0A020;
@@ -70,7 +72,14 @@ TEST(Smoke, StartsAppliesToAFolderUndoesAndEnds) {
       qn::samples::jpeg(320, 160, [&](int x, int) { return x < 160 ? left : right; });
   const std::string picture = dir.file("фото.jpg");
   qt::writeFile(picture, std::string(photo.begin(), photo.end()));
-  ASSERT_TRUE(choosePicture(app, picture));
+  const bool emulated = !qt::environment("QN_EMULATED").empty();
+  if (emulated) {
+    qt::writeIni(ini, std::string("[") + qn::kFolderView + "]\r\niconarea_image=" + picture + "\r\n");
+  }
+
+  ASSERT_TRUE(app.chooseFolder(folder));
+  ASSERT_TRUE(qt::waitFor([&] { return IsWindowEnabled(apply) != FALSE; }));
+  if (!emulated) ASSERT_TRUE(choosePicture(app, picture));
   ASSERT_TRUE(qt::waitFor([&] { return app.height() == 571; }));
   HWND preview = app.preview();
   ASSERT_TRUE(preview);
