@@ -51,8 +51,10 @@ if [ -f "$licences" ]; then
     grep -qiF -- "$2" <<<"$flat" || wrong "licenses.txt lacks $1"
   }
   # The statement itself, on a line of its own (the licences quote it as a condition).
-  tr -d '\r' < "$licences" | grep -qx "This software is based in part on the work of the Independent JPEG Group." ||
-    wrong "licenses.txt lacks the IJG's notice"
+  # Read whole first: grep -q leaving a pipe early kills its writer, which
+  # pipefail would take for a missing notice.
+  grep -qx "This software is based in part on the work of the Independent JPEG Group." \
+    <<<"$(tr -d '\r' < "$licences")" || wrong "licenses.txt lacks the IJG's notice"
   notice "the IJG's licence" "This software is copyright (C) 1991-2020, Thomas G. Lane, Guido Vollbeding"
   notice "libjpeg-turbo's BSD licence" "Neither the name of the libjpeg-turbo Project nor the names of its contributors"
   notice "libspng's BSD licence" "Copyright (c) 2018-2022, Randy"
