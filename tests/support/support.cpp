@@ -642,9 +642,22 @@ AddressRecorder::~AddressRecorder() {
 }
 
 std::string AddressRecorder::next(int timeoutMs) {
-  if (!waitFor([&] { return fileExists(file_); }, timeoutMs)) return std::string();
-  std::string got = readFile(file_);
-  DeleteFileW(wide(file_).c_str());
+  // The recorder moves its file into place through a handle that can delete
+  // it and closes that handle a moment later: until then only an open that
+  // shares deletion succeeds, so the file is read so, once it opens.
+  std::string got;
+  const bool read = waitFor([&] {
+    HANDLE h = CreateFileW(wide(file_).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n) got.append(buf, n);
+    CloseHandle(h);
+    return true;
+  }, timeoutMs);
+  if (read) DeleteFileW(wide(file_).c_str());
   return got;
 }
 
