@@ -73,7 +73,10 @@ bool setCurrentFolder(const std::string& path) {
 }
 
 std::string readFile(const std::string& path) {
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  // Sharing deletion too: a file just moved into place by another program is
+  // still held for a moment by the handle that moved it, which can delete it.
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::string();
   std::string out;
@@ -642,22 +645,9 @@ AddressRecorder::~AddressRecorder() {
 }
 
 std::string AddressRecorder::next(int timeoutMs) {
-  // The recorder moves its file into place through a handle that can delete
-  // it and closes that handle a moment later: until then only an open that
-  // shares deletion succeeds, so the file is read so, once it opens.
-  std::string got;
-  const bool read = waitFor([&] {
-    HANDLE h = CreateFileW(wide(file_).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    char buf[4096];
-    DWORD n = 0;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n) got.append(buf, n);
-    CloseHandle(h);
-    return true;
-  }, timeoutMs);
-  if (read) DeleteFileW(wide(file_).c_str());
+  if (!waitFor([&] { return fileExists(file_); }, timeoutMs)) return std::string();
+  std::string got = readFile(file_);
+  DeleteFileW(wide(file_).c_str());
   return got;
 }
 
